@@ -1,0 +1,64 @@
+#!/usr/bin/env python3
+"""Writes the example track files and their CD player database into this folder.
+
+The disc is made up: twelve tracks with consistent sector counts and Red Book times
+(a start MSF is its sector address plus the two-second lead-in of 150 frames), and a serial
+that looks like a real one. A few odd files sit beside it to show how errors are answered.
+"""
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SERIAL = 0x8A0F2C1D
+FRAMES_PER_SECOND = 75
+LEAD_IN = 150
+
+# Track lengths in seconds plus frames, as a disc would have them.
+LENGTHS = [(3 * 60 + 41, 12), (4 * 60 + 5, 60), (2 * 60 + 58, 3), (5 * 60 + 17, 44),
+           (3 * 60 + 30, 0), (4 * 60 + 49, 71), (3 * 60 + 2, 37), (6 * 60 + 11, 9),
+           (2 * 60 + 24, 50), (4 * 60 + 0, 1), (3 * 60 + 55, 28), (7 * 60 + 36, 66)]
+TITLES = ["Harbour Lights", "Paper Kites", "Slow Tide", "The Long Way Round", "Northbound",
+          "Glass Orchard", "Lantern Street", "Winter Radio", "Interlude (Fog)",
+          "Copper Sky", "Small Hours", "Home by Morning"]
+
+
+def msf(frames):
+    minute, rest = divmod(frames, 60 * FRAMES_PER_SECOND)
+    second, frame = divmod(rest, FRAMES_PER_SECOND)
+    return bytes([frame, second, min(minute, 255), 0])
+
+
+def record(track, start, length, serial=SERIAL, version=1, start_msf=None, length_msf=None):
+    return (b"RIFF" + struct.pack("<I", 36) + b"CDDAfmt " + struct.pack("<I", 24) +
+            struct.pack("<hhIii", version, track, serial, start, length) +
+            (start_msf or msf(start + LEAD_IN)) + (length_msf or msf(length)))
+
+
+def write(name, data):
+    with open(os.path.join(HERE, name), "wb") as f:
+        f.write(data)
+
+
+def main():
+    start = 0
+    for number, (seconds, frames) in enumerate(LENGTHS, 1):
+        length = seconds * FRAMES_PER_SECOND + frames
+        write("track%02d.cda" % number, record(number, start, length))
+        start += length
+
+    good = record(1, 0, 16587)
+    write("odd-bad-signature.cda", b"riff" + good[4:])
+    write("odd-16-bytes.cda", good[:16])
+    write("odd-minute-130.cda",
+          record(1, 0, 130 * 60 * FRAMES_PER_SECOND, serial=0x1234ABCD,
+                 length_msf=bytes([0, 0, 130, 0])))
+
+    lines = ["[%X]" % SERIAL, "artist=The Lanterns", "title=Harbour Lights",
+             "numtracks=%d" % len(LENGTHS)]
+    lines += ["%d=%s" % (i, title) for i, title in enumerate(TITLES)]
+    with open(os.path.join(HERE, "cdplayer.ini"), "w", newline="\r\n") as f:
+        f.write("\n".join(lines) + "\n")
+
+
+if __name__ == "__main__":
+    main()

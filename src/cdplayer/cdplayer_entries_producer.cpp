@@ -1,0 +1,54 @@
+#include "cdplayer/cdplayer_entries_producer.h"
+
+#include <cstring>
+
+#include "platform/profile_string.h"
+#include "plugin/copy_to_host.h"
+#include "plugin/host_types.h"
+#include "text/bounded_text.h"
+
+namespace cdafields {
+
+char ProfileFileName[kFileNameCapacity];
+
+namespace {
+constexpr char kDatabaseName[] = "cdplayer.ini";
+}  // namespace
+
+std::int32_t CdPlayerEntriesProducerWith(ProfileLookup lookup, const TrackRecord& record,
+                                         std::int32_t unitIndex, std::int32_t maxlen,
+                                         void* fieldValue) {
+    BoundedText<kProfileNameCapacity> section;
+    section.Append(HexText(record.discSerial));
+    // The database numbers tracks from 0; widened first so track -32768 gives -32769.
+    BoundedText<kProfileNameCapacity> trackKey;
+    trackKey.Append(DecimalText(std::int64_t{record.trackNumber} - 1));
+    std::memcpy(ProfileFileName, kDatabaseName, sizeof kDatabaseName);
+
+    const char* key = nullptr;
+    switch (unitIndex) {
+        case 0: key = trackKey.c_str(); break;
+        case 1: key = "artist"; break;
+        case 2: key = "title"; break;
+        case 3: key = "numtracks"; break;
+        default: return NoSuchField;
+    }
+
+    char value[kProfileValueCapacity] = {};
+    if (lookup(section.c_str(), key, "", value, kProfileValueLimit, ProfileFileName) == 0) {
+        return FieldEmpty;
+    }
+    value[kProfileValueLimit - 1] = '\0';  // never trust the service beyond its own limit
+    if (maxlen >= 1 && static_cast<std::int64_t>(std::strlen(value)) >= maxlen) {
+        value[maxlen - 1] = '\0';
+    }
+    DeliverValueText(value, fieldValue, maxlen);
+    return String;
+}
+
+std::int32_t CdPlayerEntriesProducer(const TrackRecord& record, std::int32_t unitIndex,
+                                     std::int32_t maxlen, void* fieldValue) {
+    return CdPlayerEntriesProducerWith(GetProfileString, record, unitIndex, maxlen, fieldValue);
+}
+
+}  // namespace cdafields

@@ -1,0 +1,67 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/track_file.h"
+
+namespace cdafields {
+
+namespace {
+
+// Owns one open descriptor; closing also drops the shared lock.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            close(fd_);  // a failed close changes nothing about what was read
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+bool ReadFileHead(const char* fileName, unsigned char* head, std::size_t size) {
+    std::memset(head, 0, size);
+    // Non-blocking, so that opening a FIFO or a device can never hang; existing files only.
+    const Descriptor file(open(fileName, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (file.get() < 0) {
+        return false;
+    }
+    struct stat info;
+    if (fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return false;
+    }
+    // POSIX has no share modes; an exclusive flock is the nearest thing to a holder that
+    // refuses readers, and a shared lock of our own respects it.
+    if (flock(file.get(), LOCK_SH | LOCK_NB) != 0) {
+        return false;
+    }
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = pread(file.get(), head + got, size - got, static_cast<off_t>(got));
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return false;
+        }
+        if (n == 0) {
+            break;  // a short file: the rest stays zero
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace cdafields

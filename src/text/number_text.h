@@ -1,0 +1,24 @@
+// Integer-to-text helpers. They produce only 0-9, A-F and "-" and depend on no locale.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace cdafields {
+
+// A short text on the stack: at most 20 characters, NUL-terminated.
+struct NumberText {
+    char chars[24];
+    std::size_t length;
+};
+
+// Decimal digits of `value`, left-filled with "0" to at least `minDigits`; never cut.
+NumberText DigitsText(std::uint32_t value, int minDigits);
+
+// Decimal text of `value`: "-" for a negative one, then the digits without leading zeros.
+NumberText DecimalText(std::int64_t value);
+
+// Uppercase hexadecimal digits of `value` without leading zeros: 1 to 8 characters.
+NumberText HexText(std::uint32_t value);
+
+}  // namespace cdafields

@@ -1,0 +1,53 @@
+// Loads a content plugin the way a file manager does: by path, then its four exports by name.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#if defined(_WIN32)
+#define CDAFIELDS_HOST_CALL __stdcall
+#else
+#define CDAFIELDS_HOST_CALL
+#endif
+
+namespace cdainfo {
+
+using GetDetectStringFn = void(CDAFIELDS_HOST_CALL*)(char* detectString, std::int32_t maxlen);
+using GetSupportedFieldFn = std::int32_t(CDAFIELDS_HOST_CALL*)(std::int32_t fieldIndex,
+                                                               char* fieldName, char* units,
+                                                               std::int32_t maxlen);
+using GetValueFn = std::int32_t(CDAFIELDS_HOST_CALL*)(const char* fileName,
+                                                      std::int32_t fieldIndex,
+                                                      std::int32_t unitIndex, void* fieldValue,
+                                                      std::int32_t maxlen, std::int32_t flags);
+using SetDefaultParamsFn = void(CDAFIELDS_HOST_CALL*)(void* defaultParams);
+
+class PluginLibrary {
+public:
+    // Null, with `error` set, when the library or any of the four exports cannot be found.
+    static std::unique_ptr<PluginLibrary> Load(const std::string& path, std::string& error);
+    ~PluginLibrary();
+    PluginLibrary(const PluginLibrary&) = delete;
+    PluginLibrary& operator=(const PluginLibrary&) = delete;
+
+    // Any export by name, or null; lets tests look beyond the four.
+    void* Symbol(const char* name) const;
+
+    GetDetectStringFn GetDetectString = nullptr;
+    GetSupportedFieldFn GetSupportedField = nullptr;
+    GetValueFn GetValue = nullptr;
+    SetDefaultParamsFn SetDefaultParams = nullptr;
+
+private:
+    explicit PluginLibrary(void* handle) : handle_(handle) {}
+    void* handle_;
+};
+
+// The plugin's file name on this platform.
+const char* PluginFileName();
+
+// The folder holding the running executable, with a trailing separator.
+std::string ExecutableFolder();
+
+}  // namespace cdainfo

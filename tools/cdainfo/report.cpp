@@ -1,0 +1,174 @@
+#include "report.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace cdainfo {
+
+namespace {
+
+constexpr std::int32_t kBufferSize = 1024;
+
+std::uint64_t LoadLe(const unsigned char* bytes, int count) {
+    std::uint64_t value = 0;
+    for (int i = count - 1; i >= 0; --i) {
+        value = value << 8 | bytes[i];
+    }
+    return value;
+}
+
+std::string JsonString(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
+Answer Decode(std::int32_t result, const unsigned char* value) {
+    switch (result) {
+        case 1: {
+            const auto number = static_cast<std::int32_t>(LoadLe(value, 4));
+            return {result, std::to_string(number), std::to_string(number)};
+        }
+        case 2: {
+            const auto number = static_cast<std::int64_t>(LoadLe(value, 8));
+            return {result, std::to_string(number), std::to_string(number)};
+        }
+        case 5: {
+            const auto hour = static_cast<unsigned>(LoadLe(value, 2));
+            const auto minute = static_cast<unsigned>(LoadLe(value + 2, 2));
+            const auto second = static_cast<unsigned>(LoadLe(value + 4, 2));
+            char text[32];
+            std::snprintf(text, sizeof text, "%u:%02u:%02u", hour, minute, second);
+            return {result, text, JsonString(text)};
+        }
+        case 8: {
+            const std::string text(reinterpret_cast<const char*>(value));
+            return {result, text, JsonString(text)};
+        }
+        default:
+            return {result, ResultName(result), "null"};
+    }
+}
+
+std::string Label(const Column& column) {
+    return column.unit.empty() ? column.field : column.field + " [" + column.unit + "]";
+}
+
+bool AllFileErrors(const FileReport& report) {
+    for (const Answer& answer : report.answers) {
+        if (answer.result != -2) {
+            return false;
+        }
+    }
+    return !report.answers.empty();
+}
+
+}  // namespace
+
+std::vector<Column> WalkCatalogue(const PluginLibrary& plugin) {
+    std::vector<Column> columns;
+    for (std::int32_t index = 0;; ++index) {
+        char name[kBufferSize] = {};
+        char units[kBufferSize] = {};
+        if (plugin.GetSupportedField(index, name, units, kBufferSize) == 0) {
+            break;
+        }
+        if (units[0] == '\0') {
+            columns.push_back({index, 0, name, ""});
+            continue;
+        }
+        std::int32_t unitIndex = 0;
+        const std::string list = units;
+        for (std::size_t start = 0;; ++unitIndex) {
+            const std::size_t bar = list.find('|', start);
+            columns.push_back({index, unitIndex, name, list.substr(start, bar - start)});
+            if (bar == std::string::npos) {
+                break;
+            }
+            start = bar + 1;
+        }
+    }
+    return columns;
+}
+
+FileReport QueryFile(const PluginLibrary& plugin, const std::vector<Column>& columns,
+                     const std::string& file) {
+    FileReport report{file, {}, false};
+    for (const Column& column : columns) {
+        unsigned char value[kBufferSize] = {};
+        const std::int32_t result = plugin.GetValue(file.c_str(), column.fieldIndex,
+                                                    column.unitIndex, value, kBufferSize, 0);
+        report.answers.push_back(Decode(result, value));
+        report.fileError = report.fileError || result == -2;
+    }
+    return report;
+}
+
+std::string ResultName(std::int32_t result) {
+    switch (result) {
+        case 0: return "NoMoreFields";
+        case 1: return "Numeric32";
+        case 2: return "Numeric64";
+        case 5: return "Time";
+        case 8: return "String";
+        case -1: return "NoSuchField";
+        case -2: return "FileError";
+        case -3: return "FieldEmpty";
+        default: return "result " + std::to_string(result);
+    }
+}
+
+void PrintTable(std::ostream& out, const std::vector<Column>& columns,
+                const std::vector<FileReport>& reports) {
+    std::size_t width = 0;
+    for (const Column& column : columns) {
+        width = std::max(width, Label(column).size());
+    }
+    for (std::size_t r = 0; r < reports.size(); ++r) {
+        if (r > 0) {
+            out << '\n';
+        }
+        out << reports[r].file << '\n';
+        if (AllFileErrors(reports[r])) {
+            out << "  " << ResultName(-2) << '\n';  // not a readable track file: one line says it
+            continue;
+        }
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const std::string label = Label(columns[c]);
+            out << "  " << label << std::string(width - label.size() + 2, ' ')
+                << reports[r].answers[c].text << '\n';
+        }
+    }
+}
+
+void PrintJson(std::ostream& out, const std::vector<Column>& columns,
+               const std::vector<FileReport>& reports) {
+    out << "[\n";
+    for (std::size_t r = 0; r < reports.size(); ++r) {
+        out << "  {\"file\": " << JsonString(reports[r].file) << ", \"fields\": [\n";
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const Answer& answer = reports[r].answers[c];
+            out << "    {\"field\": " << JsonString(columns[c].field)
+                << ", \"unit\": " << (columns[c].unit.empty() ? "null" : JsonString(columns[c].unit))
+                << ", \"result\": " << JsonString(ResultName(answer.result))
+                << ", \"value\": " << answer.json << '}' << (c + 1 < columns.size() ? "," : "")
+                << '\n';
+        }
+        out << "  ]}" << (r + 1 < reports.size() ? "," : "") << '\n';
+    }
+    out << "]\n";
+}
+
+}  // namespace cdainfo
