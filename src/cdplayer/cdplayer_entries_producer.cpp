@@ -27,11 +27,20 @@ std::int32_t CdPlayerEntriesProducerWith(ProfileLookup lookup, const TrackRecord
 
     const char* key = nullptr;
     switch (unitIndex) {
-        case 0: key = trackKey.c_str(); break;
-        case 1: key = "artist"; break;
-        case 2: key = "title"; break;
-        case 3: key = "numtracks"; break;
-        default: return NoSuchField;
+        case 0:
+            key = trackKey.c_str();
+            break;
+        case 1:
+            key = "artist";
+            break;
+        case 2:
+            key = "title";
+            break;
+        case 3:
+            key = "numtracks";
+            break;
+        default:
+            return NoSuchField;
     }
 
     char value[kProfileValueCapacity] = {};

@@ -3,8 +3,8 @@
 namespace cdafields {
 
 // Until the database reader lands: as if no database existed.
-std::int32_t GetProfileString(const char*, const char*, const char* defaultText,
-                              char* destination, std::int32_t destinationSize, const char*) {
+std::int32_t GetProfileString(const char*, const char*, const char* defaultText, char* destination,
+                              std::int32_t destinationSize, const char*) {
     if (destinationSize <= 0) {
         return 0;
     }

@@ -6,7 +6,7 @@ namespace cdafields {
 // Holds the lock from construction to destruction. The lock needs no setup: it is statically
 // initialised, so the library's entry point has nothing to do.
 class QueryLock {
-public:
+  public:
     QueryLock();
     ~QueryLock();
     QueryLock(const QueryLock&) = delete;

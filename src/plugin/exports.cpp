@@ -2,11 +2,11 @@
 // so none can leave an export.
 #include "plugin/exports.h"
 
+#include "platform/query_lock.h"
+#include "platform/track_file.h"
 #include "plugin/catalogue.h"
 #include "plugin/copy_to_host.h"
 #include "plugin/value_query.h"
-#include "platform/query_lock.h"
-#include "platform/track_file.h"
 
 namespace cdafields {
 namespace {
@@ -43,8 +43,8 @@ CDAFIELDS_API std::int32_t CDAFIELDS_CALL ContentGetSupportedField(std::int32_t 
 
 CDAFIELDS_API std::int32_t CDAFIELDS_CALL ContentGetValue(const char* fileName,
                                                           std::int32_t fieldIndex,
-                                                          std::int32_t unitIndex,
-                                                          void* fieldValue, std::int32_t maxlen,
+                                                          std::int32_t unitIndex, void* fieldValue,
+                                                          std::int32_t maxlen,
                                                           std::int32_t /*flags*/) {
     // Cache test, read and production in one piece, so an overlapping query from another
     // thread can neither replace the record mid-answer nor find the file held open.

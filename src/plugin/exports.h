@@ -28,9 +28,8 @@ CDAFIELDS_API std::int32_t CDAFIELDS_CALL ContentGetSupportedField(std::int32_t 
 // ResultCode with `fieldValue` untouched. `flags` are never read.
 CDAFIELDS_API std::int32_t CDAFIELDS_CALL ContentGetValue(const char* fileName,
                                                           std::int32_t fieldIndex,
-                                                          std::int32_t unitIndex,
-                                                          void* fieldValue, std::int32_t maxlen,
-                                                          std::int32_t flags);
+                                                          std::int32_t unitIndex, void* fieldValue,
+                                                          std::int32_t maxlen, std::int32_t flags);
 
 // Accepts the host's defaults and ignores them: the plugin has no settings.
 CDAFIELDS_API void CDAFIELDS_CALL ContentSetDefaultParams(void* defaultParams);

@@ -34,8 +34,8 @@ std::int32_t TrackNumberProducer(const TrackRecord& record, std::int32_t, std::i
 
 // Indexed like the catalogue.
 constexpr FieldProducer kProducers[kFieldCount] = {
-    SerialProducer,     VersionProducer,    TrackNumberProducer,
-    StartTextProducer,  StartTimeProducer,  LengthTextProducer,
+    SerialProducer,     VersionProducer,       TrackNumberProducer,
+    StartTextProducer,  StartTimeProducer,     LengthTextProducer,
     LengthTimeProducer, AudioDataSizeProducer, CdPlayerEntriesProducer,
 };
 

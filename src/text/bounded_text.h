@@ -11,7 +11,7 @@ template <std::size_t Capacity>
 class BoundedText {
     static_assert(Capacity >= 1, "room for the NUL");
 
-public:
+  public:
     BoundedText() { chars_[0] = '\0'; }
 
     BoundedText& Append(const char* text) {
@@ -26,7 +26,7 @@ public:
     const char* c_str() const { return chars_; }
     std::size_t size() const { return length_; }
 
-private:
+  private:
     char chars_[Capacity];
     std::size_t length_ = 0;
 };

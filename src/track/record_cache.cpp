@@ -34,8 +34,8 @@ std::int32_t EnsureTrackRecord(RecordCache& cache, const char* fileName, TrackFi
 
     cache.record = DecodeTrackRecord(head);
     const std::size_t length = std::strlen(name);
-    const std::size_t kept = length < sizeof cache.LastFileName ? length
-                                                                 : sizeof cache.LastFileName - 1;
+    const std::size_t kept =
+        length < sizeof cache.LastFileName ? length : sizeof cache.LastFileName - 1;
     std::memcpy(cache.LastFileName, name, kept);
     cache.LastFileName[kept] = '\0';
     cache.nameWasCut = kept != length;

@@ -17,14 +17,13 @@ using GetDetectStringFn = void(CDAFIELDS_HOST_CALL*)(char* detectString, std::in
 using GetSupportedFieldFn = std::int32_t(CDAFIELDS_HOST_CALL*)(std::int32_t fieldIndex,
                                                                char* fieldName, char* units,
                                                                std::int32_t maxlen);
-using GetValueFn = std::int32_t(CDAFIELDS_HOST_CALL*)(const char* fileName,
-                                                      std::int32_t fieldIndex,
+using GetValueFn = std::int32_t(CDAFIELDS_HOST_CALL*)(const char* fileName, std::int32_t fieldIndex,
                                                       std::int32_t unitIndex, void* fieldValue,
                                                       std::int32_t maxlen, std::int32_t flags);
 using SetDefaultParamsFn = void(CDAFIELDS_HOST_CALL*)(void* defaultParams);
 
 class PluginLibrary {
-public:
+  public:
     // Null, with `error` set, when the library or any of the four exports cannot be found.
     static std::unique_ptr<PluginLibrary> Load(const std::string& path, std::string& error);
     ~PluginLibrary();
@@ -39,7 +38,7 @@ public:
     GetValueFn GetValue = nullptr;
     SetDefaultParamsFn SetDefaultParams = nullptr;
 
-private:
+  private:
     explicit PluginLibrary(void* handle) : handle_(handle) {}
     void* handle_;
 };

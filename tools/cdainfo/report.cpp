@@ -118,15 +118,24 @@ FileReport QueryFile(const PluginLibrary& plugin, const std::vector<Column>& col
 
 std::string ResultName(std::int32_t result) {
     switch (result) {
-        case 0: return "NoMoreFields";
-        case 1: return "Numeric32";
-        case 2: return "Numeric64";
-        case 5: return "Time";
-        case 8: return "String";
-        case -1: return "NoSuchField";
-        case -2: return "FileError";
-        case -3: return "FieldEmpty";
-        default: return "result " + std::to_string(result);
+        case 0:
+            return "NoMoreFields";
+        case 1:
+            return "Numeric32";
+        case 2:
+            return "Numeric64";
+        case 5:
+            return "Time";
+        case 8:
+            return "String";
+        case -1:
+            return "NoSuchField";
+        case -2:
+            return "FileError";
+        case -3:
+            return "FieldEmpty";
+        default:
+            return "result " + std::to_string(result);
     }
 }
 
@@ -160,8 +169,8 @@ void PrintJson(std::ostream& out, const std::vector<Column>& columns,
         out << "  {\"file\": " << JsonString(reports[r].file) << ", \"fields\": [\n";
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const Answer& answer = reports[r].answers[c];
-            out << "    {\"field\": " << JsonString(columns[c].field)
-                << ", \"unit\": " << (columns[c].unit.empty() ? "null" : JsonString(columns[c].unit))
+            out << "    {\"field\": " << JsonString(columns[c].field) << ", \"unit\": "
+                << (columns[c].unit.empty() ? "null" : JsonString(columns[c].unit))
                 << ", \"result\": " << JsonString(ResultName(answer.result))
                 << ", \"value\": " << answer.json << '}' << (c + 1 < columns.size() ? "," : "")
                 << '\n';

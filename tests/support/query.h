@@ -1,0 +1,60 @@
+// One ContentGetValue call into a guarded buffer.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "guarded_buffer.h"
+#include "host_plugin.h"
+
+namespace testing_support {
+
+struct QueryResult {
+    std::int32_t result;
+    std::shared_ptr<GuardedBuffer> value;
+};
+
+inline QueryResult Query(const std::string& file, std::int32_t field, std::int32_t unit,
+                         std::int32_t maxlen = 260, std::int32_t flags = 0) {
+    auto buffer = std::make_shared<GuardedBuffer>(1024);
+    const std::int32_t result =
+        Plugin().GetValue(file.c_str(), field, unit, buffer->data(), maxlen, flags);
+    return {result, buffer};
+}
+
+// The value as text, whatever its type: the way tests compare answers.
+inline std::string Shown(const QueryResult& answer) {
+    const GuardedBuffer& v = *answer.value;
+    switch (answer.result) {
+        case 1:
+            return std::to_string(v.Int32());
+        case 2:
+            return std::to_string(v.Int64());
+        case 5:
+            return std::to_string(v.Word(0)) + ":" + std::to_string(v.Word(1)) + ":" +
+                   std::to_string(v.Word(2));
+        case 8:
+            return v.Text();
+        default:
+            return "result " + std::to_string(answer.result);
+    }
+}
+
+// How many bytes a result of this type may write.
+inline std::size_t Footprint(const QueryResult& answer) {
+    switch (answer.result) {
+        case 1:
+            return 4;
+        case 2:
+            return 8;
+        case 5:
+            return 6;
+        case 8:
+            return answer.value->Text().size() + 1;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace testing_support

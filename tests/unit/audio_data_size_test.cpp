@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "values/audio_data_size_producer.h"
+
+namespace cdafields {
+namespace {
+
+TEST(AudioDataSize, RoundsHalfToEvenSymmetrically) {
+    struct Row {
+        std::int32_t sectors;
+        std::int64_t bytes, kbytes, mbytes;
+    } const rows[] = {
+        {0, 0, 0, 0},
+        {1, 2352, 2, 0},
+        {32, 75264, 74, 0},
+        {96, 225792, 220, 0},
+        {222, 522144, 510, 0},
+        {223, 524496, 512, 1},
+        {446, 1048992, 1024, 1},
+        {447, 1051344, 1027, 1},
+        {18000, 42336000, 41344, 40},
+        {32768, 77070336, 75264, 74},
+        {98304, 231211008, 225792, 220},
+        {-1, -2352, -2, 0},
+        {-32, -75264, -74, 0},
+        {-96, -225792, -220, 0},
+        {2147483647, 5050881537744, 4932501502, 4816896},
+        {-2147483647 - 1, -5050881540096, -4932501504, -4816896},
+    };
+    for (const Row& row : rows) {
+        TrackRecord record{};
+        record.lengthSectors = row.sectors;
+        record.lengthMsf = MsfTime{0, 0, 4, 0};  // plays no part
+        const std::int64_t expected[] = {row.bytes, row.kbytes, row.mbytes};
+        for (int unit = 0; unit < 3; ++unit) {
+            unsigned char value[8];
+            ASSERT_EQ(2, AudioDataSizeProducer(record, unit, 0, value)) << row.sectors;
+            std::int64_t got = 0;
+            for (int i = 7; i >= 0; --i) {
+                got = static_cast<std::int64_t>(static_cast<std::uint64_t>(got) << 8 | value[i]);
+            }
+            EXPECT_EQ(expected[unit], got) << row.sectors << " sectors, unit " << unit;
+        }
+    }
+}
+
+TEST(AudioDataSize, DivideRoundHalfEvenAgainstTheExactQuotient) {
+    // Every remainder class around the halfway points, both signs.
+    for (std::int64_t n = -5000; n <= 5000; ++n) {
+        for (unsigned shift : {1u, 2u, 10u}) {
+            const long double exact = static_cast<long double>(n) / (1 << shift);
+            long double nearest = std::nearbyint(exact);  // default rounding: ties to even
+            ASSERT_EQ(static_cast<std::int64_t>(nearest), DivideRoundHalfEven(n, shift))
+                << n << " >> " << shift;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace cdafields

@@ -1,0 +1,86 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "plugin/copy_to_host.h"
+#include "text/bounded_text.h"
+#include "text/number_text.h"
+
+namespace cdafields {
+namespace {
+
+TEST(NumberText, DigitsText) {
+    struct Case {
+        std::uint32_t value;
+        int minDigits;
+        const char* text;
+    } const cases[] = {{5, 2, "05"},    {0, 2, "00"},    {59, 2, "59"},
+                       {100, 2, "100"}, {255, 2, "255"}, {0, 1, "0"},
+                       {12, 1, "12"},   {7, 0, "7"},     {4294967295u, 1, "4294967295"}};
+    for (const Case& c : cases) {
+        EXPECT_STREQ(c.text, DigitsText(c.value, c.minDigits).chars) << c.value;
+        EXPECT_EQ(std::strlen(c.text), DigitsText(c.value, c.minDigits).length);
+    }
+}
+
+TEST(NumberText, DecimalText) {
+    struct Case {
+        std::int64_t value;
+        const char* text;
+    } const cases[] = {{0, "0"},
+                       {-1, "-1"},
+                       {11, "11"},
+                       {2147483647, "2147483647"},
+                       {-2147483647 - 1, "-2147483648"},
+                       {-32769, "-32769"},
+                       {INT64_MIN, "-9223372036854775808"}};
+    for (const Case& c : cases) {
+        EXPECT_STREQ(c.text, DecimalText(c.value).chars) << c.value;
+    }
+}
+
+TEST(NumberText, HexText) {
+    struct Case {
+        std::uint32_t value;
+        const char* text;
+    } const cases[] = {{0, "0"},
+                       {10, "A"},
+                       {0xA0B0C0D, "A0B0C0D"},
+                       {0x80000000u, "80000000"},
+                       {0xFFFFFFFFu, "FFFFFFFF"},
+                       {0x12345678, "12345678"}};
+    for (const Case& c : cases) {
+        EXPECT_STREQ(c.text, HexText(c.value).chars) << c.value;
+    }
+}
+
+TEST(CopyToHost, CutsAtCapacityAndAtTheFirstNul) {
+    struct Case {
+        const char* text;
+        std::int32_t capacity;
+        const char* expected;  // null: nothing written
+    } const cases[] = {
+        {"hello", 6, "hello"},  {"hello", 5, "hell"},  {"hello", 1, ""}, {"hello", 0, nullptr},
+        {"hello", -1, nullptr}, {"he\0llo", 10, "he"}, {"", 4, ""}};
+    for (const Case& c : cases) {
+        char buffer[16];
+        std::memset(buffer, '#', sizeof buffer);
+        CopyToHost(c.text, buffer, c.capacity);
+        if (c.expected == nullptr) {
+            EXPECT_EQ('#', buffer[0]);
+            continue;
+        }
+        EXPECT_STREQ(c.expected, buffer);
+        EXPECT_EQ('#', buffer[std::strlen(c.expected) + 1]) << "wrote past the NUL";
+    }
+}
+
+TEST(BoundedText, DropsWhatDoesNotFit) {
+    BoundedText<6> text;
+    text.Append("abc").Append(DigitsText(1234, 1));
+    EXPECT_STREQ("abc12", text.c_str());
+    EXPECT_EQ(5u, text.size());
+}
+
+}  // namespace
+}  // namespace cdafields
