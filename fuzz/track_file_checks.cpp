@@ -52,8 +52,7 @@ struct Answer {
     std::string written;
 };
 
-std::string Format(const char* format, unsigned a, unsigned b = 0, unsigned c = 0,
-                   unsigned d = 0) {
+std::string Format(const char* format, unsigned a, unsigned b = 0, unsigned c = 0, unsigned d = 0) {
     char text[64];
     std::snprintf(text, sizeof text, format, a, b, c, d);
     return text;
@@ -91,8 +90,7 @@ std::int64_t RoundHalfEven(std::int64_t numerator, std::int64_t divisor) {
     return quotient;
 }
 
-Answer MsfText(const Head& head, int msfAt, int sectorsAt, std::int32_t unit,
-               std::int32_t maxlen) {
+Answer MsfText(const Head& head, int msfAt, int sectorsAt, std::int32_t unit, std::int32_t maxlen) {
     const unsigned frame = head.bytes[msfAt], second = head.bytes[msfAt + 1],
                    minute = head.bytes[msfAt + 2];
     switch (unit) {
@@ -124,9 +122,8 @@ Answer AudioSize(const Head& head, std::int32_t unit) {
     if (unit < 0 || unit > 2) {
         return {kNoSuchField, ""};
     }
-    return {kNumeric64, LittleEndian(static_cast<std::uint64_t>(
-                                         RoundHalfEven(bytes, divisors[unit])),
-                                     8)};
+    return {kNumeric64,
+            LittleEndian(static_cast<std::uint64_t>(RoundHalfEven(bytes, divisors[unit])), 8)};
 }
 
 // The model; field 8 is left to the caller, whose answer depends on the database.
@@ -174,8 +171,8 @@ class Draw {
         return z ^ (z >> 31);
     }
     std::int32_t Maxlen() {
-        static constexpr std::int32_t kEdges[] = {INT_MIN, -1, 0,   1,   2,   3,      4, 5,
-                                                  8,       9,  12,  13,  259, 260, 261, INT_MAX};
+        static constexpr std::int32_t kEdges[] = {INT_MIN, -1, 0,  1,  2,   3,   4,   5,
+                                                  8,       9,  12, 13, 259, 260, 261, INT_MAX};
         const std::uint64_t r = Next();
         return (r & 1) != 0 ? kEdges[(r >> 1) % 16] : static_cast<std::int32_t>((r >> 1) % 300);
     }
@@ -215,8 +212,8 @@ bool WriteFile(const std::string& path, const std::uint8_t* data, std::size_t si
 
 }  // namespace
 
-std::string CheckTrackFile(GetValueFn getValue, const std::string& folder,
-                           const std::uint8_t* data, std::size_t size) {
+std::string CheckTrackFile(GetValueFn getValue, const std::string& folder, const std::uint8_t* data,
+                           std::size_t size) {
     const Head head(data, size);
     const std::string input = folder + "/input.cda";
     const std::string reset = folder + "/reset.cda";
@@ -256,8 +253,7 @@ std::string CheckTrackFile(GetValueFn getValue, const std::string& folder,
             const std::int32_t result = getValue(input.c_str(), call.field, call.unit,
                                                  buffer.data(), call.maxlen, call.flags);
             Answer want = Expected(head, call.field, call.unit, call.maxlen);
-            if (head.valid && call.field == 8 && want.result == kFieldEmpty &&
-                result == kString) {
+            if (head.valid && call.field == 8 && want.result == kFieldEmpty && result == kString) {
                 // A database entry: any text, delivered by the text rule.
                 const std::int64_t capacity = call.maxlen < 260 ? call.maxlen : 260;
                 const std::size_t room = capacity > 0 ? static_cast<std::size_t>(capacity) : 0;

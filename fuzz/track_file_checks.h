@@ -19,7 +19,7 @@ using GetValueFn = std::int32_t (*)(const char* fileName, std::int32_t fieldInde
 // come from the cache and an invalid one must fail again. Every answer is compared, result
 // code and every byte of a guarded buffer, with a model of the record written here from the
 // track format alone. Answers the first difference found, or "" when there is none.
-std::string CheckTrackFile(GetValueFn getValue, const std::string& folder,
-                           const std::uint8_t* data, std::size_t size);
+std::string CheckTrackFile(GetValueFn getValue, const std::string& folder, const std::uint8_t* data,
+                           std::size_t size);
 
 }  // namespace fuzz_checks

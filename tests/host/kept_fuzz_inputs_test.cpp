@@ -34,15 +34,14 @@ TEST_P(KeptTrackFileInput, AnswersAsTheModelSays) {
                                           std::istreambuf_iterator<char>()};
     const testing_support::TempFolder folder;
     EXPECT_EQ("", fuzz_checks::CheckTrackFile(testing_support::Plugin().GetValue,
-                                              folder.path().string(), bytes.data(),
-                                              bytes.size()));
+                                              folder.path().string(), bytes.data(), bytes.size()));
 }
 
 std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
     std::string name = info.param;
     std::replace_if(
-        name.begin(), name.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); },
-        '_');
+        name.begin(), name.end(),
+        [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
     return name;
 }
 

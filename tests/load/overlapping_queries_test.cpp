@@ -134,8 +134,8 @@ class OverlappingQueries : public ::testing::Test {
         // The answers alone, one query at a time.
         for (ValueQuery& q : queries_) {
             GuardedBuffer buffer(300);
-            q.result = Plugin().GetValue(q.file.c_str(), q.field, q.unit, buffer.data(),
-                                         q.maxlen, q.flags);
+            q.result = Plugin().GetValue(q.file.c_str(), q.field, q.unit, buffer.data(), q.maxlen,
+                                         q.flags);
             q.bytes = BufferBytes(buffer);
         }
     }
@@ -162,8 +162,8 @@ class OverlappingQueries : public ::testing::Test {
                 for (int i = 0; i < kCallsPerThread; ++i) {
                     const ValueQuery& q = queries_[random.Below(queries_.size())];
                     GuardedBuffer buffer(300);
-                    const std::int32_t result = Plugin().GetValue(
-                        q.file.c_str(), q.field, q.unit, buffer.data(), q.maxlen, q.flags);
+                    const std::int32_t result = Plugin().GetValue(q.file.c_str(), q.field, q.unit,
+                                                                  buffer.data(), q.maxlen, q.flags);
                     if (result != q.result || BufferBytes(buffer) != q.bytes) {
                         faults[t].Add(q.file + " field " + std::to_string(q.field) + " unit " +
                                       std::to_string(q.unit) + " maxlen " +
@@ -208,7 +208,8 @@ constexpr std::int32_t kCatalogueMaxlens[] = {260, 6, 1, 0, -1};
 
 std::string AskField(std::int32_t index, std::int32_t maxlen) {
     GuardedBuffer name(300), units(300);
-    const std::int32_t type = Plugin().GetSupportedField(index, name.chars(), units.chars(), maxlen);
+    const std::int32_t type =
+        Plugin().GetSupportedField(index, name.chars(), units.chars(), maxlen);
     return std::to_string(type) + "|" + BufferBytes(name) + "|" + BufferBytes(units);
 }
 
@@ -262,7 +263,8 @@ TEST(OverlappingCatalogueCalls, EveryAnswerIsTheAnswerAlone) {
     StartLine start(kThreads);
     std::vector<std::thread> workers;
     for (int t = 0; t < kThreads; ++t) {
-        workers.emplace_back([&, t] { HammerCatalogue(alone, t, kCallsPerThread, start, faults[t]); });
+        workers.emplace_back(
+            [&, t] { HammerCatalogue(alone, t, kCallsPerThread, start, faults[t]); });
     }
     for (std::thread& w : workers) {
         w.join();
