@@ -183,6 +183,7 @@ class NoHeapQueries : public ::testing::Test {
         kFields * kUnits * static_cast<int>(sizeof kMaxlens / sizeof kMaxlens[0]);
 
     void SetUp() override {
+        getValue_ = Plugin().GetValue;  // loading the library allocates: before any window
         a_ = folder_.Write("a.cda", TrackBuilder().Serial(0xA).File());
         b_ = folder_.Write("b.cda", TrackBuilder().Serial(0xB).Track(2).File());
     }
@@ -195,23 +196,24 @@ class NoHeapQueries : public ::testing::Test {
             for (std::int32_t unit = -1; unit <= 4; ++unit) {
                 for (std::int32_t maxlen : kMaxlens) {
                     if (alternate != nullptr) {
-                        Plugin().GetValue(alternate, 0, 0, value, 260, 0);
+                        getValue_(alternate, 0, 0, value, 260, 0);
                     }
                     const std::int32_t result =
-                        Plugin().GetValue(file, field, unit, value, maxlen, field * 31 + unit);
+                        getValue_(file, field, unit, value, maxlen, field * 31 + unit);
                     ++results[result + 3];  // -3 to 8
                 }
             }
         }
     }
 
+    cdainfo::GetValueFn getValue_ = nullptr;
     TempFolder folder_;
     std::string a_, b_;
 };
 
 TEST_F(NoHeapQueries, OnACacheHit) {
     alignas(8) char value[300];
-    ASSERT_EQ(8, Plugin().GetValue(a_.c_str(), 0, 0, value, 260, 0));  // now cached
+    ASSERT_EQ(8, getValue_(a_.c_str(), 0, 0, value, 260, 0));  // now cached
     int results[12] = {};
     long allocations = 0;
     {
@@ -255,7 +257,7 @@ TEST_F(NoHeapQueries, OnAMissAndOnEveryFailure) {
         alignas(8) char value[300];
         for (const char* name : failing) {
             for (std::int32_t field = 0; field <= 8; ++field) {
-                ++results[Plugin().GetValue(name, field, 0, value, 260, 0) + 3];
+                ++results[getValue_(name, field, 0, value, 260, 0) + 3];
             }
         }
         allocations = window.Allocations();
