@@ -30,7 +30,10 @@ SEEDS = {
     "msf-bytes-at-255": record(start_msf=(255, 255, 255), length_msf=(130, 200, 74)),
     "extreme-numbers": record(version=-1, track=-32768, serial=0xFFFFFFFF,
                               start=-2**31, length=2**31 - 1),
+    "minute-59-and-60": record(start_msf=(59, 59, 74), length_msf=(60, 0, 0)),
+    "three-digit-msf-bytes": record(start_msf=(100, 100, 100), length_msf=(99, 99, 99)),
     "kbyte-tie": record(length=32),
+    "mbyte-tie": record(length=98304),
     "negative-length": record(length=-32),
 }
 
