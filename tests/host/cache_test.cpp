@@ -1,7 +1,11 @@
 // The one-entry record cache, seen from a host: what is read again and what is not.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "query.h"
 #include "temp_folder.h"
@@ -18,16 +22,56 @@ std::string Serial(const std::string& file) {
     return answer.result == 8 ? answer.value->Text() : "result " + std::to_string(answer.result);
 }
 
-TEST(Cache, AHitNeedsNoFileEvenOnceItIsGoneOrRewritten) {
-    TempFolder folder;
-    const auto file = folder.Write("a.cda", TrackBuilder().Serial(0xA).File());
-    EXPECT_EQ("A", Serial(file));
-    folder.Write("a.cda", TrackBuilder().Serial(0xB).File());
-    EXPECT_EQ("A", Serial(file));
-    std::filesystem::remove(file);
-    EXPECT_EQ("A", Serial(file));
-    for (int field = 0; field <= 8; ++field) {
-        EXPECT_NE(-2, Query(file, field, 0).result) << field;
+// The file changes between two queries. The second query hits and answers what was read the
+// first time, for every field; once another file has been read, the file is read afresh.
+TEST(Cache, AHitAnswersTheFirstValuesWhateverBecameOfTheFile) {
+    struct Change {
+        const char* what;
+        std::function<void(const std::string&)> apply;
+        const char* afterwards;  // the serial once read afresh, or the result
+    };
+    const auto rewrite = [](std::size_t size) {
+        return [size](const std::string& file) { std::filesystem::resize_file(file, size); };
+    };
+    const Change changes[] = {
+        {"rewritten",
+         [](const std::string& file) {
+             TempFolder::WriteTo(file, TrackBuilder().Serial(0xB).File());
+         },
+         "B"},
+        {"truncated to its signature", rewrite(16), "0"},
+        {"truncated to 15 bytes", rewrite(15), "result -2"},
+        {"truncated to nothing", rewrite(0), "result -2"},
+        {"grown past 44 bytes", rewrite(4096), "A"},
+        {"deleted", [](const std::string& file) { std::filesystem::remove(file); }, "result -2"},
+        {"replaced by a folder",
+         [](const std::string& file) {
+             std::filesystem::remove(file);
+             std::filesystem::create_directory(file);
+         },
+         "result -2"},
+        {"replaced by a FIFO",
+         [](const std::string& file) {
+             std::filesystem::remove(file);
+             mkfifo(file.c_str(), 0600);
+         },
+         "result -2"},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        TempFolder folder;
+        const auto file = folder.Write("a.cda", TrackBuilder().Serial(0xA).File());
+        const auto other = folder.Write("other.cda", TrackBuilder().Serial(0xC).File());
+        std::vector<std::string> first;
+        for (int field = 0; field <= 8; ++field) {
+            first.push_back(testing_support::Shown(Query(file, field, 1)));
+        }
+        change.apply(file);
+        for (int field = 0; field <= 8; ++field) {
+            EXPECT_EQ(first[field], testing_support::Shown(Query(file, field, 1))) << field;
+        }
+        EXPECT_EQ("C", Serial(other));
+        EXPECT_EQ(change.afterwards, Serial(file));
     }
 }
 
@@ -102,12 +146,16 @@ class LongNames : public ::testing::Test {
 };
 
 TEST_F(LongNames, UpTo259CharactersHitAndLongerNamesAreReadEveryTime) {
-    const auto kept = FileOfLength(259, 0x259);
     const auto cut = FileOfLength(260, 0x260);
     const auto longer = FileOfLength(600, 0x600);
-    EXPECT_EQ("259", Serial(kept));
-    std::filesystem::remove(kept);
-    EXPECT_EQ("259", Serial(kept));
+    for (std::size_t length : {255, 259}) {
+        // The serial reads as the length: 0x255 for 255.
+        const std::string digits = std::to_string(length);
+        const auto kept = FileOfLength(length, std::stoul(digits, nullptr, 16));
+        EXPECT_EQ(digits, Serial(kept));
+        std::filesystem::remove(kept);
+        EXPECT_EQ(digits, Serial(kept)) << length;
+    }
     for (const auto& name : {cut, longer}) {
         EXPECT_EQ(std::to_string(name.size()), Serial(name));
         TempFolder::WriteTo(name, TrackBuilder().Serial(0xE).File());
