@@ -86,7 +86,8 @@ void ProfileNameMatcher::Feed(unsigned char c) {
             [[fallthrough]];
         case State::Comparing:
             if (matched_ < wanted_.length) {
-                const bool same = c != '\0' && FoldCase(c) == FoldCase(wanted_.text[matched_]);
+                // A NUL never matches: the wanted name holds none.
+                const bool same = FoldCase(c) == FoldCase(wanted_.text[matched_]);
                 state_ = same ? State::Comparing : State::Lost;
                 matched_ += same ? 1 : 0;
             } else if (c == '\0') {

@@ -52,6 +52,13 @@ inline constexpr ProfileCase kProfileCases[] = {
     {"keys before the first header belong to no disc", PROFILE_BYTES("k=a\n[A]\nj=b\n"), "A", "k",
      0, "", true},
 
+    {"the empty section name asks for the lines before the first header",
+     PROFILE_BYTES("k=a\n[A]\nk=b\n"), " \t", "k", 1, "a", true},
+    {"the lines before the first header end at it", PROFILE_BYTES("k=a\n[A]\nj=b\n"), "", "j", 0,
+     "", true},
+    {"a header with an empty name is a second section of that name", PROFILE_BYTES("[]\nj=b\n"), "",
+     "j", 0, "", true},
+
     // Letter case and white space around names and values.
     {"section names match in any letter case", PROFILE_BYTES("[8a0f2c1d]\n0=x\n"), "8A0F2C1D", "0",
      1, "x", true},
@@ -92,6 +99,13 @@ inline constexpr ProfileCase kProfileCases[] = {
      "", true},
     {"'[' after other text opens no section", PROFILE_BYTES("[A]\nk [B]=x\n[C]\n"), "A", "k [B]", 1,
      "x", true},
+    {"a '[' line with '=' and ']' is a header", PROFILE_BYTES("[A]\n[k=v]\nk=x\n"), "A", "[k", 0,
+     "", true},
+    {"a ']' after a NUL still makes a header", PROFILE_BYTES("[A]\n[k=v\0]\n"), "A", "[k", 0, "",
+     true},
+    {"a '[' inside a header opens no section", PROFILE_BYTES("[B [A]\nk=x\n"), "A", "k", 0, "",
+     true},
+    {"a header's name may hold a '['", PROFILE_BYTES("[B [A]\nk=x\n"), "B [A", "k", 1, "x", true},
     {"';' starts no comment", PROFILE_BYTES("[A]\n;k=x\nk=y\n"), "A", ";k", 1, "x", true},
     {"a line starting with ';' is not the key after it", PROFILE_BYTES("[A]\n;k=x\nk=y\n"), "A",
      "k", 1, "y", true},
@@ -123,6 +137,7 @@ inline constexpr ProfileCase kProfileCases[] = {
 
     // Line ends.
     {"a lone CR ends a line", PROFILE_BYTES("[A]\rk=x\rj=y"), "A", "j", 1, "y", true},
+    {"a header after a lone CR", PROFILE_BYTES("j=x\r \t[A]\rj=y"), "A", "j", 1, "y", true},
     {"LF CR is two line ends", PROFILE_BYTES("[A]\n\rk=x\n\r"), "A", "k", 1, "x", true},
     {"mixed line ends and empty lines", PROFILE_BYTES("\r\n[A]\r\r\n\n\rk=x\r\n"), "A", "k", 1, "x",
      true},
@@ -135,6 +150,8 @@ inline constexpr ProfileCase kProfileCases[] = {
     {"a NUL ends a value", PROFILE_BYTES("[A]\nk=ab\0cd\n"), "A", "k", 2, "ab", true},
     {"blanks before a NUL stay in the value", PROFILE_BYTES("[A]\nk=ab  \0cd  \n"), "A", "k", 4,
      "ab  ", true},
+    {"blanks before a NUL keep a value's quotes", PROFILE_BYTES("[A]\nk=\"ab\" \0x\n"), "A", "k", 5,
+     "\"ab\" ", true},
     {"a NUL right after '=' leaves an empty value", PROFILE_BYTES("[A]\nk= \0cd\nk=x\n"), "A", "k",
      0, "", true},
     {"quotes before a NUL go", PROFILE_BYTES("[A]\nk=\"ab\"\0cd\"\n"), "A", "k", 2, "ab", true},

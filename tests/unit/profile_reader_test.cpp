@@ -151,26 +151,47 @@ TEST(ProfileReader, LongLinesAreReadThrough) {
 // A file made up as it is read: `head`, then `filler` repeated to `size` bytes, then `tail`.
 class MadeUpBytes final : public ProfileByteSource {
   public:
-    MadeUpBytes(std::string head, std::string filler, std::uint64_t size, std::string tail)
-        : head_(std::move(head)), filler_(std::move(filler)), size_(size), tail_(std::move(tail)) {}
+    MadeUpBytes(std::string head, const std::string& filler, std::uint64_t size, std::string tail)
+        : head_(std::move(head)), period_(filler.size()), size_(size), tail_(std::move(tail)) {
+        // Whole repeats, so that a run may start at any offset inside the first one.
+        while (block_.size() < 4096) {
+            block_ += filler;
+        }
+    }
     std::ptrdiff_t Read(unsigned char* into, std::size_t capacity) override {
         std::size_t count = 0;
-        for (; count < capacity && position_ < size_ + tail_.size() + head_.size(); ++count) {
-            into[count] = static_cast<unsigned char>(At(position_++));
+        while (count < capacity) {
+            const char* run = nullptr;
+            std::uint64_t left = 0;
+            if (position_ < head_.size()) {
+                run = head_.data() + position_;
+                left = head_.size() - position_;
+            } else if (position_ - head_.size() < size_) {
+                const std::uint64_t inFiller = position_ - head_.size();
+                const std::size_t offset = inFiller % period_;
+                run = block_.data() + offset;
+                left = std::min<std::uint64_t>(block_.size() - offset, size_ - inFiller);
+            } else if (position_ - head_.size() - size_ < tail_.size()) {
+                const std::size_t inTail = position_ - head_.size() - size_;
+                run = tail_.data() + inTail;
+                left = tail_.size() - inTail;
+            } else {
+                break;
+            }
+            const auto n =
+                static_cast<std::size_t>(std::min<std::uint64_t>(left, capacity - count));
+            std::memcpy(into + count, run, n);
+            count += n;
+            position_ += n;
         }
         return static_cast<std::ptrdiff_t>(count);
     }
     std::uint64_t consumed() const { return position_; }
 
   private:
-    char At(std::uint64_t i) const {
-        if (i < head_.size()) {
-            return head_[i];
-        }
-        i -= head_.size();
-        return i < size_ ? filler_[i % filler_.size()] : tail_[i - size_];
-    }
-    std::string head_, filler_;
+    std::string head_;
+    std::size_t period_;
+    std::string block_;
     std::uint64_t size_;
     std::string tail_;
     std::uint64_t position_ = 0;
