@@ -20,8 +20,11 @@ native-asan: deps
 	@cmake --preset native-asan >/dev/null
 	@cmake --build build/native-asan -j$(JOBS)
 
-# The odd files answer FileError, which makes cdainfo exit 1; that is the demo, not a failure.
+# The library reads "cdplayer.ini" from its own folder, so the example disc's database goes
+# beside it. The odd files answer FileError, which makes cdainfo exit 1; that is the demo,
+# not a failure.
 run: native
+	@cp examples/cdplayer.ini build/native/cdplayer.ini
 	@build/native/cdainfo examples/; status=$$?; [ $$status -le 1 ]
 
 test-native: native-asan
