@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "platform/posix_descriptor.h"
 #include "platform/profile_reader.h"
 #include "platform/profile_string.h"
 
@@ -20,23 +21,6 @@ constexpr std::size_t kReadBufferSize = 64 * 1024;
 // and 64 KB is a large share of those. Sharing it is safe because profile lookups happen only
 // inside value queries, which hold the process-wide QueryLock from start to end.
 unsigned char gReadBuffer[kReadBufferSize];
-
-// Owns one open descriptor.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            close(fd_);  // a failed close changes nothing about what was read
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
 
 class FileBytes final : public ProfileByteSource {
   public:

@@ -6,33 +6,16 @@
 
 #include <cstring>
 
+#include "platform/posix_descriptor.h"
 #include "platform/track_file.h"
 
 namespace cdafields {
 
-namespace {
-
-// Owns one open descriptor; closing also drops the shared lock.
-class Descriptor {
-  public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() {
-        if (fd_ >= 0) {
-            close(fd_);  // a failed close changes nothing about what was read
-        }
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-
-  private:
-    int fd_;
-};
-
-}  // namespace
+namespace {}  // namespace
 
 bool ReadFileHead(const char* fileName, unsigned char* head, std::size_t size) {
     std::memset(head, 0, size);
+    // Closing the descriptor also drops the shared lock taken below.
     // Non-blocking, so that opening a FIFO or a device can never hang; existing files only.
     const Descriptor file(open(fileName, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.get() < 0) {
