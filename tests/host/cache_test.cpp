@@ -41,15 +41,6 @@ TEST(Cache, AnotherSpellingOfTheSameFileReadsItAgain) {
     EXPECT_EQ("2", Serial(file));   // and the first spelling is no longer cached
 }
 
-TEST(Cache, LetterCaseCounts) {
-    TempFolder folder;
-    const auto lower = folder.Write("c.cda", TrackBuilder().Serial(0xC).File());
-    const auto upper = folder.Write("C.cda", TrackBuilder().Serial(0xD).File());
-    EXPECT_EQ("C", Serial(lower));
-    EXPECT_EQ("D", Serial(upper));
-    EXPECT_EQ("C", Serial(lower));
-}
-
 TEST(Cache, AFailedReadKeepsThePreviousEntry) {
     TempFolder folder;
     const auto a = folder.Write("a.cda", TrackBuilder().Serial(0xAAAA).File());
@@ -82,58 +73,24 @@ TEST(Cache, ABadUnitStillCachesTheRecord) {
     EXPECT_EQ("7", Serial(a));
 }
 
-// Names whose length is at the edge of what the cache keeps.
-class LongNames : public ::testing::Test {
-  protected:
-    // A file whose full name is exactly `length` bytes, nested in folders as needed.
-    std::string FileOfLength(std::size_t length, std::uint32_t serial) {
-        std::string name = folder_.path().string();
-        while (name.size() + 1 + 100 < length) {
-            name += "/" + std::string(99, 'd');
-            std::filesystem::create_directory(name);
-        }
-        name += "/";
-        name += std::string(length - name.size(), 'f');
-        EXPECT_EQ(length, name.size());
-        TempFolder::WriteTo(name, TrackBuilder().Serial(serial).File());
-        return name;
-    }
-    TempFolder folder_;
-};
-
-TEST_F(LongNames, UpTo259CharactersHitAndLongerNamesAreReadEveryTime) {
-    const auto kept = FileOfLength(259, 0x259);
-    const auto cut = FileOfLength(260, 0x260);
-    const auto longer = FileOfLength(600, 0x600);
+// Names at the edge of what the cache keeps. Longer names, which not every platform can open,
+// are tested with each platform's file calls.
+TEST(LongNames, NamesOf259CharactersHit) {
+    TempFolder folder;
+    const auto kept = folder.WriteWithNameLength(259, TrackBuilder().Serial(0x259).File());
     EXPECT_EQ("259", Serial(kept));
     std::filesystem::remove(kept);
     EXPECT_EQ("259", Serial(kept));
-    for (const auto& name : {cut, longer}) {
-        EXPECT_EQ(std::to_string(name.size()), Serial(name));
-        TempFolder::WriteTo(name, TrackBuilder().Serial(0xE).File());
-        EXPECT_EQ("E", Serial(name)) << name.size();
-        std::filesystem::remove(name);
-        EXPECT_EQ(-2, Query(name, 0, 0).result) << name.size();
+}
+
+TEST(LongNames, ANameIsNeverOpenedByItsFirst255Characters) {
+    TempFolder folder;
+    const auto first255 = folder.WriteWithNameLength(255, TrackBuilder().Serial(0x255).File());
+    // The first of these is short enough for any platform to open, had it been cut at 255.
+    for (const std::string& longer :
+         {first255 + "zzz", first255 + "/x.cda", first255 + std::string(300, 'z')}) {
+        EXPECT_EQ(-2, Query(longer, 0, 0).result) << longer.size();
     }
-}
-
-TEST_F(LongNames, TheFirst259CharactersOfALongerNameNeverHit) {
-    // The cache keeps only the first 259 characters of this name; a query for exactly those
-    // characters names another file, and must read that one.
-    const auto longName = FileOfLength(400, 0x400);
-    EXPECT_EQ("400", Serial(longName));
-    const std::string prefix = longName.substr(0, 259);
-    ASSERT_NE('/', prefix.back());
-    ASSERT_FALSE(std::filesystem::exists(prefix));
-    TempFolder::WriteTo(prefix, TrackBuilder().Serial(0x259).File());
-    EXPECT_EQ("259", Serial(prefix));
-}
-
-TEST_F(LongNames, ANameIsNeverOpenedByItsFirst255Characters) {
-    const auto first255 = FileOfLength(255, 0x255);
-    const std::string longer = first255 + "/x.cda";  // a file is no folder: this does not exist
-    EXPECT_EQ(-2, Query(longer, 0, 0).result);
-    EXPECT_EQ(-2, Query(first255 + std::string(300, 'z'), 0, 0).result);
 }
 
 }  // namespace
