@@ -1,12 +1,24 @@
 # The two commands of the README, and the faster targets behind them.
-#   make run    build the plugin and cdainfo, show every field of the example tracks
-#   make test   install what is missing, build every target, run every test
-.PHONY: run test deps native native-asan test-native clean
+#   make run         build the plugin and cdainfo, show every field of the example tracks
+#   make test        install what is missing, build every target, run every test
+#   make test-win64  the 64-bit Windows DLL and its tests under wine64 (seconds, once the
+#                    Wine prefix exists)
+#   make test-win32  the 32-bit Windows DLL and its tests under 32-bit wine through qemu-i386
+#                    (about a minute)
+#   make dist        dist/cdafields-win32.zip and dist/cdafields-win64.zip
+.PHONY: run test deps deps-windows native native-asan win32 win64 wineprefix \
+        test-native test-win32 test-win64 dist clean
 
 JOBS ?= $(shell nproc)
+MAKEFLAGS += --no-print-directory
+# One Wine prefix serves both Windows test runs; it is created on first use.
+WINEPREFIX_DIR := $(CURDIR)/build/wineprefix
 
 deps:
 	@bash scripts/install-deps.sh native
+
+deps-windows:
+	@bash scripts/install-deps.sh windows
 
 native: deps
 	@cmake --preset native >/dev/null
@@ -16,6 +28,13 @@ native-asan: deps
 	@cmake --preset native-asan >/dev/null
 	@cmake --build build/native-asan -j$(JOBS)
 
+win32 win64: deps-windows
+	@cmake --preset $@ -DCDAFIELDS_WINEPREFIX=$(WINEPREFIX_DIR) >/dev/null
+	@cmake --build build/$@ -j$(JOBS)
+
+wineprefix: deps-windows
+	@bash scripts/wine-env.sh $(WINEPREFIX_DIR)
+
 # The odd files answer FileError, which makes cdainfo exit 1; that is the demo, not a failure.
 run: native
 	@build/native/cdainfo examples/; status=$$?; [ $$status -le 1 ]
@@ -23,7 +42,24 @@ run: native
 test-native: native-asan
 	@ctest --test-dir build/native-asan --output-on-failure -j$(JOBS)
 
-test: test-native
+test-win64: win64 wineprefix
+	@echo "test-win64: static checks of build/win64/cdafields.dll, then the host and unit tests under wine64"
+	@ctest --test-dir build/win64 --output-on-failure -j$(JOBS)
+
+test-win32: win32 wineprefix
+	@echo "test-win32: static checks of build/win32/cdafields.dll, then the host tests under 32-bit wine through qemu-i386 (about a minute)"
+	@ctest --test-dir build/win32 --output-on-failure -j$(JOBS)
+
+test: test-native test-win64 test-win32
+
+dist: win32 win64
+	@[ -f README.md ] || { echo "dist: README.md is missing" >&2; exit 1; }
+	@mkdir -p dist
+	@for arch in win32 win64; do \
+	    rm -f dist/cdafields-$$arch.zip; \
+	    zip -q -X -j dist/cdafields-$$arch.zip build/$$arch/cdafields.dll README.md LICENSE; \
+	    echo "dist/cdafields-$$arch.zip"; \
+	done
 
 clean:
 	rm -rf build dist

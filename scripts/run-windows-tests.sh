@@ -11,7 +11,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=scripts/wine-env.sh
 . "$here/wine-env.sh"
 
-wine_env_setup "$arch" "$prefix"
+wine_env_setup "$prefix"
+prefix=$WINEPREFIX
 echo "run-windows-tests: $(basename "$program") ($arch) under $(wine_env_loader_name "$arch") in $prefix"
 start=$(date +%s)
 status=0

@@ -1,6 +1,7 @@
 # Wine for the Windows tests: one prefix that serves 64-bit and 32-bit programs alike, and
 # qemu-i386 for the 32-bit ones, since this kernel does not run 32-bit x86 programs itself.
-# Sourced by run-windows-tests.sh; every step is skipped when already done.
+# Sourced by run-windows-tests.sh; run on its own (scripts/wine-env.sh PREFIX) it only makes
+# sure that qemu-i386 is registered and the prefix exists. Every step is skipped when done.
 
 export WINEDEBUG=-all
 # No .NET or HTML engine: nothing here needs them, and installing them would ask for downloads.
@@ -57,10 +58,10 @@ wine_env_prefix() {
     ) 9>"$prefix.lock"
 }
 
+# Both architectures need the 32-bit loader, since it is what creates the prefix.
 wine_env_setup() {
-    local arch=$1 prefix
-    prefix=$(realpath -m "$2")
-    # The 32-bit loader is needed for both: it creates the prefix.
+    local prefix
+    prefix=$(realpath -m "$1")
     wine_env_register_qemu
     wine_env_prefix "$prefix"
     export WINEPREFIX=$prefix
@@ -75,3 +76,8 @@ wine_env_run() {
         "$WINE_ENV_WINE64" "$@"
     fi
 }
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+    set -euo pipefail
+    wine_env_setup "${1:?usage: scripts/wine-env.sh PREFIX}"
+fi
