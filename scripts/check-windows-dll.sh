@@ -2,7 +2,8 @@
 # Static checks of a Windows build of the plugin, read from its PE headers and its code:
 #   - the export table: exactly the four names, undecorated, with ordinals 1 to 4;
 #   - the imports: KERNEL32.dll and msvcrt.dll and nothing else, so it loads on a clean Windows;
-#   - the entry point is DllMain itself;
+#   - the entry point is DllMain itself, and there is nothing that start-up code would have had
+#     to run: no static constructors or destructors, no thread-local data;
 #   - on 32-bit, every return of each export removes its argument bytes (stdcall), and the
 #     symbol behind each export carries the matching decoration (ContentGetValue@24).
 # usage: scripts/check-windows-dll.sh OBJDUMP DLL
@@ -86,5 +87,19 @@ if [ "$format" = pei-i386 ]; then
     done
 fi
 
-[ $fail = 0 ] && echo "ok: $dll ($format): 4 exports with ordinals 1-4, imports ${imports}entry point ${entry_symbol}"
+# The linker frames the constructor and destructor lists with one marker at each end.
+symbols=$("$objdump" -t "$dll")
+symbol_value() { awk -v n="$1" '$NF == n { print $(NF - 1); exit }' <<<"$symbols"; }
+pointer_size=$([ "$format" = pei-i386 ] && echo 4 || echo 8)
+ctors=$(symbol_value __CTOR_LIST__) dtors=$(symbol_value __DTOR_LIST__)
+if [ -z "$ctors" ] || [ -z "$dtors" ]; then
+    problem "no symbol table: cannot see the constructor list"
+elif [ $((16#${dtors#0x} - 16#${ctors#0x})) != $((2 * pointer_size)) ]; then
+    problem "the library has static constructors, which nothing runs without start-up code"
+fi
+if "$objdump" -h "$dll" | awk '{ print $2 }' | grep -qx '.tls'; then
+    problem "the library has thread-local data, which nothing sets up without start-up code"
+fi
+
+[ $fail = 0 ] && echo "ok: $dll ($format): 4 exports with ordinals 1-4, imports ${imports}entry point ${entry_symbol} with nothing else to run at load"
 exit $fail
