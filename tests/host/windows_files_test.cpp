@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -192,6 +193,33 @@ TEST(WindowsFiles, APipeIsNoFile) {
     writer.join();
     EXPECT_EQ(-2, answer.result);
     EXPECT_TRUE(answer.value->Untouched());
+}
+
+// Queries from several threads take turns: each answers what it would alone. Without that, one
+// thread's read would replace the record under another's answer, and, since a track file is
+// opened without sharing, two threads reading the same file would refuse each other.
+TEST(WindowsFiles, OverlappingQueriesTakeTurns) {
+    TempFolder folder;
+    const std::string files[] = {folder.Write("a.cda", TrackBuilder().Serial(0xAAAA).File()),
+                                 folder.Write("b.cda", TrackBuilder().Serial(0xBBBB).File())};
+    const std::string serials[] = {"AAAA", "BBBB"};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            // Alternating names make every query a miss that reads its file.
+            for (int i = 0; i < 200; ++i) {
+                const int which = (i + t) % 2;
+                if (Serial(files[which]) != serials[which]) {
+                    ++wrong;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    EXPECT_EQ(0, wrong.load());
 }
 
 TEST(WindowsFiles, AnotherLetterCaseIsAnotherCacheEntry) {
