@@ -1,6 +1,6 @@
 // What only Windows can show: share modes, pipes, the error mode, the Windows directory's
-// cdplayer.ini, names past MAX_PATH, letter case, and the library as the loader sees it: its
-// ordinals, its entry point and, on 32-bit, the stack its exports leave behind.
+// cdplayer.ini, names past MAX_PATH, letter case, overlapping queries, and the library as the
+// loader sees it: its ordinals, its entry point and, on 32-bit, the stack its exports leave.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -10,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -83,8 +82,8 @@ TEST(WindowsFiles, AFileHeldByAnotherHandleIsRefused) {
             EXPECT_EQ(-2, refused.result);
             EXPECT_TRUE(refused.value->Untouched());
         }
-        // Once the holder lets go, the same name reads; a different spelling next time keeps
-        // the cache from answering the following round.
+        // Once the holder lets go, the file reads. Reading another file then moves the cache
+        // on, so that the next holder meets a real open and not a cache hit.
         EXPECT_EQ("4E1D", Serial(file));
         EXPECT_EQ("12345678", Serial(folder.Write("other.cda", TrackBuilder().File())));
     }
