@@ -1,16 +1,20 @@
 # The two commands of the README, and the faster targets behind them.
 #   make run         build the plugin and cdainfo, show every field of the example tracks
 #   make test        install what is missing, build every target, run every test
+#   make fuzz        fuzz every target for FUZZ_SECONDS each (default 600)
+#   make bench       measure queries against the bare file calls; prints a table of ratios
 #   make test-win64  the 64-bit Windows DLL and its tests under wine64 (seconds, once the
 #                    Wine prefix exists)
 #   make test-win32  the 32-bit Windows DLL and its tests under 32-bit wine through qemu-i386
 #                    (about a minute)
 #   make dist        dist/cdafields-win32.zip and dist/cdafields-win64.zip
-.PHONY: run test deps deps-windows native native-asan win32 win64 wineprefix \
-        test-native test-win32 test-win64 dist clean
+.PHONY: run test deps deps-windows native native-asan win32 win64 wineprefix test-native \
+        test-tsan test-heap test-fuzz test-win32 test-win64 fuzz bench dist clean
 
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
+FUZZ_SECONDS ?= 600
+FUZZ_BRIEF_SECONDS ?= 20
 # One Wine prefix serves both Windows test runs; it is created on first use.
 WINEPREFIX_DIR := $(CURDIR)/build/wineprefix
 
@@ -35,12 +39,34 @@ win32 win64: deps-windows
 wineprefix: deps-windows
 	@bash scripts/wine-env.sh $(WINEPREFIX_DIR)
 
-# The odd files answer FileError, which makes cdainfo exit 1; that is the demo, not a failure.
+# The library reads "cdplayer.ini" from its own folder, so the example disc's database goes
+# beside it. The odd files answer FileError, which makes cdainfo exit 1; that is the demo,
+# not a failure.
 run: native
+	@cp examples/cdplayer.ini build/native/cdplayer.ini
 	@build/native/cdainfo examples/; status=$$?; [ $$status -le 1 ]
 
 test-native: native-asan
 	@ctest --test-dir build/native-asan --output-on-failure -j$(JOBS)
+
+# Overlapping queries under ThreadSanitizer.
+test-tsan: deps
+	@cmake --preset native-tsan >/dev/null
+	@cmake --build build/native-tsan -j$(JOBS) --target load_tests
+	@ctest --test-dir build/native-tsan -L load --output-on-failure
+
+# No allocation on the query path, counted with malloc itself interposed: needs a build
+# without a sanitizer's allocator (the asan build counts through the sanitizer's hooks).
+test-heap: deps
+	@cmake --preset native >/dev/null
+	@cmake --build build/native -j$(JOBS) --target heap_tests
+	@ctest --test-dir build/native -L heap --output-on-failure
+
+# Every kept input once, then a brief run of each fuzzer.
+test-fuzz: deps
+	@cmake --preset fuzz -DCDAFIELDS_FUZZ_SECONDS=$(FUZZ_BRIEF_SECONDS) >/dev/null
+	@cmake --build build/fuzz -j$(JOBS) --target fuzzers
+	@ctest --test-dir build/fuzz --output-on-failure
 
 test-win64: win64 wineprefix
 	@echo "test-win64: static checks of build/win64/cdafields.dll, then the host and unit tests under wine64"
@@ -50,7 +76,18 @@ test-win32: win32 wineprefix
 	@echo "test-win32: static checks of build/win32/cdafields.dll, then the host tests under 32-bit wine through qemu-i386 (about a minute)"
 	@ctest --test-dir build/win32 --output-on-failure -j$(JOBS)
 
-test: test-native test-win64 test-win32
+# The main suite last, so that its summary closes the output.
+test: test-fuzz test-tsan test-heap test-win64 test-win32 test-native
+
+fuzz: deps
+	@cmake --preset fuzz -DCDAFIELDS_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
+	@cmake --build build/fuzz -j$(JOBS) --target fuzzers
+	@ctest --test-dir build/fuzz --output-on-failure --verbose
+
+bench: deps
+	@cmake --preset bench >/dev/null
+	@cmake --build build/bench -j$(JOBS) --target cdafields_bench
+	@build/bench/cdafields_bench
 
 dist: win32 win64
 	@[ -f README.md ] || { echo "dist: README.md is missing" >&2; exit 1; }

@@ -53,7 +53,7 @@ def main():
           record(1, 0, 130 * 60 * FRAMES_PER_SECOND, serial=0x1234ABCD,
                  length_msf=bytes([0, 0, 130, 0])))
 
-    lines = ["[%X]" % SERIAL, "artist=The Lanterns", "title=Harbour Lights",
+    lines = ["[%X]" % SERIAL, "artist=The Lanterns", "title=Lights Along the Coast",
              "numtracks=%d" % len(LENGTHS)]
     lines += ["%d=%s" % (i, title) for i, title in enumerate(TITLES)]
     with open(os.path.join(HERE, "cdplayer.ini"), "w", newline="\r\n") as f:

@@ -1,19 +1,108 @@
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "platform/profile_reader.h"
 #include "platform/profile_string.h"
 
 namespace cdafields {
 
-// Until the database reader lands: as if no database existed.
-std::int32_t GetProfileString(const char*, const char*, const char* defaultText, char* destination,
-                              std::int32_t destinationSize, const char*) {
-    if (destinationSize <= 0) {
-        return 0;
+namespace {
+
+constexpr std::size_t kPathCapacity = 4096;
+constexpr std::size_t kReadBufferSize = 64 * 1024;
+
+// Static rather than on the stack: a host may run its queries on threads with small stacks,
+// and 64 KB is a large share of those. Sharing it is safe because profile lookups happen only
+// inside value queries, which hold the process-wide QueryLock from start to end.
+unsigned char gReadBuffer[kReadBufferSize];
+
+// Owns one open descriptor.
+class Descriptor {
+  public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0) {
+            close(fd_);  // a failed close changes nothing about what was read
+        }
     }
-    std::int32_t i = 0;
-    for (; i < destinationSize - 1 && defaultText[i] != '\0'; ++i) {
-        destination[i] = defaultText[i];
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+
+  private:
+    int fd_;
+};
+
+class FileBytes final : public ProfileByteSource {
+  public:
+    explicit FileBytes(int fd) : fd_(fd) {}
+    std::ptrdiff_t Read(unsigned char* into, std::size_t capacity) override {
+        for (;;) {
+            const ssize_t got = read(fd_, into, capacity);
+            if (got >= 0 || errno != EINTR) {
+                return got;
+            }
+        }
     }
-    destination[i] = '\0';
-    return i;
+
+  private:
+    int fd_;
+};
+
+bool Append(char* path, std::size_t& length, const char* text, std::size_t count) {
+    if (count >= kPathCapacity - length) {
+        return false;
+    }
+    std::memcpy(path + length, text, count);
+    length += count;
+    path[length] = '\0';
+    return true;
+}
+
+// The file a profile name stands for: a name with a "/" as it stands, any other one in the
+// folder of this library's own file. There is no setting, variable or search path for it.
+bool ResolveProfilePath(const char* fileName, char* path) {
+    std::size_t length = 0;
+    path[0] = '\0';
+    if (std::strchr(fileName, '/') == nullptr) {
+        Dl_info self{};
+        if (dladdr(reinterpret_cast<void*>(&GetProfileString), &self) == 0 ||
+            self.dli_fname == nullptr) {
+            return false;
+        }
+        // The library's name as it was loaded: a name without a folder means the current one.
+        const char* slash = std::strrchr(self.dli_fname, '/');
+        const std::size_t folder = slash == nullptr ? 0 : slash - self.dli_fname + 1;
+        if (!Append(path, length, self.dli_fname, folder)) {
+            return false;
+        }
+    }
+    return Append(path, length, fileName, std::strlen(fileName));
+}
+
+}  // namespace
+
+std::int32_t GetProfileString(const char* section, const char* key, const char* defaultText,
+                              char* destination, std::int32_t destinationSize,
+                              const char* fileName) {
+    char path[kPathCapacity];
+    if (!ResolveProfilePath(fileName, path)) {
+        return ProfileDefaultOnly(defaultText, destination, destinationSize);
+    }
+    // Read-only; non-blocking, so that a FIFO or a device in its place cannot hang the query.
+    const Descriptor file(open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    struct stat info;
+    if (file.get() < 0 || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return ProfileDefaultOnly(defaultText, destination, destinationSize);
+    }
+    FileBytes bytes(file.get());
+    return ReadProfileString(bytes, section, key, defaultText, destination, destinationSize,
+                             gReadBuffer, sizeof gReadBuffer);
 }
 
 }  // namespace cdafields

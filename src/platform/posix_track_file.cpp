@@ -43,8 +43,9 @@ bool ReadFileHead(const char* fileName, unsigned char* head, std::size_t size) {
         return false;
     }
     // POSIX has no share modes; an exclusive flock is the nearest thing to a holder that
-    // refuses readers, and a shared lock of our own respects it.
-    if (flock(file.get(), LOCK_SH | LOCK_NB) != 0) {
+    // refuses readers, and a shared lock of our own respects it. Only a holder refuses: a
+    // file system without flock support still reads.
+    if (flock(file.get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
         return false;
     }
     std::size_t got = 0;

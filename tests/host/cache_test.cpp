@@ -1,7 +1,13 @@
 // The one-entry record cache, seen from a host: what is read again and what is not.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include <filesystem>
+#include <functional>
+#include <vector>
 
 #include "query.h"
 #include "temp_folder.h"
@@ -18,16 +24,58 @@ std::string Serial(const std::string& file) {
     return answer.result == 8 ? answer.value->Text() : "result " + std::to_string(answer.result);
 }
 
-TEST(Cache, AHitNeedsNoFileEvenOnceItIsGoneOrRewritten) {
-    TempFolder folder;
-    const auto file = folder.Write("a.cda", TrackBuilder().Serial(0xA).File());
-    EXPECT_EQ("A", Serial(file));
-    folder.Write("a.cda", TrackBuilder().Serial(0xB).File());
-    EXPECT_EQ("A", Serial(file));
-    std::filesystem::remove(file);
-    EXPECT_EQ("A", Serial(file));
-    for (int field = 0; field <= 8; ++field) {
-        EXPECT_NE(-2, Query(file, field, 0).result) << field;
+// The file changes between two queries. The second query hits and answers what was read the
+// first time, for every field; once another file has been read, the file is read afresh.
+TEST(Cache, AHitAnswersTheFirstValuesWhateverBecameOfTheFile) {
+    struct Change {
+        const char* what;
+        std::function<void(const std::string&)> apply;
+        const char* afterwards;  // the serial once read afresh, or the result
+    };
+    const auto rewrite = [](std::size_t size) {
+        return [size](const std::string& file) { std::filesystem::resize_file(file, size); };
+    };
+    const Change changes[] = {
+        {"rewritten",
+         [](const std::string& file) {
+             TempFolder::WriteTo(file, TrackBuilder().Serial(0xB).File());
+         },
+         "B"},
+        {"truncated to its signature", rewrite(16), "0"},
+        {"truncated to 15 bytes", rewrite(15), "result -2"},
+        {"truncated to nothing", rewrite(0), "result -2"},
+        {"grown past 44 bytes", rewrite(4096), "A"},
+        {"deleted", [](const std::string& file) { std::filesystem::remove(file); }, "result -2"},
+        {"replaced by a folder",
+         [](const std::string& file) {
+             std::filesystem::remove(file);
+             std::filesystem::create_directory(file);
+         },
+         "result -2"},
+#if !defined(_WIN32)
+        {"replaced by a FIFO",
+         [](const std::string& file) {
+             std::filesystem::remove(file);
+             mkfifo(file.c_str(), 0600);
+         },
+         "result -2"},
+#endif
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        TempFolder folder;
+        const auto file = folder.Write("a.cda", TrackBuilder().Serial(0xA).File());
+        const auto other = folder.Write("other.cda", TrackBuilder().Serial(0xC).File());
+        std::vector<std::string> first;
+        for (int field = 0; field <= 8; ++field) {
+            first.push_back(testing_support::Shown(Query(file, field, 1)));
+        }
+        change.apply(file);
+        for (int field = 0; field <= 8; ++field) {
+            EXPECT_EQ(first[field], testing_support::Shown(Query(file, field, 1))) << field;
+        }
+        EXPECT_EQ("C", Serial(other));
+        EXPECT_EQ(change.afterwards, Serial(file));
     }
 }
 
@@ -75,12 +123,17 @@ TEST(Cache, ABadUnitStillCachesTheRecord) {
 
 // Names at the edge of what the cache keeps. Longer names, which not every platform can open,
 // are tested with each platform's file calls.
-TEST(LongNames, NamesOf259CharactersHit) {
+TEST(LongNames, NamesOfUpTo259CharactersHit) {
     TempFolder folder;
-    const auto kept = folder.WriteWithNameLength(259, TrackBuilder().Serial(0x259).File());
-    EXPECT_EQ("259", Serial(kept));
-    std::filesystem::remove(kept);
-    EXPECT_EQ("259", Serial(kept));
+    for (std::size_t length : {255, 259}) {
+        // The serial reads as the length: 0x255 for 255.
+        const std::string digits = std::to_string(length);
+        const auto kept = folder.WriteWithNameLength(
+            length, TrackBuilder().Serial(std::stoul(digits, nullptr, 16)).File());
+        EXPECT_EQ(digits, Serial(kept));
+        std::filesystem::remove(kept);
+        EXPECT_EQ(digits, Serial(kept)) << length;
+    }
 }
 
 TEST(LongNames, ANameIsNeverOpenedByItsFirst255Characters) {

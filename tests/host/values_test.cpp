@@ -1,7 +1,10 @@
 // Every field and unit through ContentGetValue, checked byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
+#include <random>
 
 #include "query.h"
 #include "temp_folder.h"
@@ -236,15 +239,41 @@ TEST(Values, TextsFollowMaxlenAndNumbersIgnoreIt) {
     }
 }
 
-TEST(Values, FlagsChangeNothing) {
+// Flags of any value and the extremes of every integer argument: each answer is the plain
+// one (maxlen 260, flags 0), with only a text cut as maxlen says; a refusal writes nothing.
+TEST(Values, FlagsAndExtremeArgumentsChangeNothingButTheCut) {
     TempFolder folder;
-    const auto file = folder.Write("f.cda", TrackBuilder().File());
-    for (int field = 0; field <= 8; ++field) {
-        const auto plain = Query(file, field, 1, 260, 0);
-        for (int flags : {1, 2, 0x7FFFFFFF, -1, INT32_MIN}) {
-            const auto flagged = Query(file, field, 1, 260, flags);
-            EXPECT_EQ(plain.result, flagged.result);
-            EXPECT_EQ(0, std::memcmp(plain.value->at(0), flagged.value->at(0), 1024)) << field;
+    const auto file = folder.Write("f.cda", TrackBuilder().Serial(0xFEDCBA98).File());
+    const std::int32_t fields[] = {INT32_MIN, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, INT32_MAX};
+    const std::int32_t units[] = {INT32_MIN, -1, 0, 1, 2, 3, 4, INT32_MAX};
+    const std::int32_t maxlens[] = {INT32_MIN, -1, 0, 1, 2, 5, 259, 260, 261, INT32_MAX};
+    std::mt19937 random(20240605);
+    for (const std::string& name : {file, folder.PathOf("missing.cda")}) {
+        for (std::int32_t field : fields) {
+            for (std::int32_t unit : units) {
+                const QueryResult plain = Query(name, field, unit, 260, 0);
+                for (std::int32_t maxlen : maxlens) {
+                    const auto flags = static_cast<std::int32_t>(random());
+                    SCOPED_TRACE(name + " field " + std::to_string(field) + " unit " +
+                                 std::to_string(unit) + " maxlen " + std::to_string(maxlen) +
+                                 " flags " + std::to_string(flags));
+                    const QueryResult answer = Query(name, field, unit, maxlen, flags);
+                    ASSERT_EQ(plain.result, answer.result);
+                    if (answer.result != 8) {
+                        // Numbers and times whatever maxlen says; nothing at all on a refusal.
+                        EXPECT_EQ(Shown(plain), Shown(answer));
+                        EXPECT_TRUE(answer.value->OnlyWrote(testing_support::Footprint(plain)));
+                    } else if (maxlen <= 0) {
+                        EXPECT_TRUE(answer.value->Untouched());
+                    } else {
+                        const std::string text = plain.value->Text();
+                        const std::string cut =
+                            text.substr(0, std::min<std::size_t>(text.size(), maxlen - 1));
+                        EXPECT_EQ(cut, answer.value->Text());
+                        EXPECT_TRUE(answer.value->OnlyWrote(cut.size() + 1));
+                    }
+                }
+            }
         }
     }
 }

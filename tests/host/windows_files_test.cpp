@@ -1,6 +1,7 @@
-// What only Windows can show: share modes, pipes, the error mode, the Windows directory's
-// cdplayer.ini, names past MAX_PATH, letter case, overlapping queries, and the library as the
-// loader sees it: its ordinals, its entry point and, on 32-bit, the stack its exports leave.
+// What only Windows can show: share modes, pipes, the error mode, names past MAX_PATH, letter
+// case, overlapping queries, where cdplayer.ini is looked for and how its texts come back, and
+// the library as the loader sees it: its ordinals, its entry point and, on 32-bit, the stack
+// its exports leave behind.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -9,13 +10,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "guarded_buffer.h"
 #include "host_plugin.h"
+#include "installed_plugin.h"
 #include "query.h"
 #include "temp_folder.h"
 #include "track_builder.h"
@@ -23,6 +24,7 @@
 namespace {
 
 using testing_support::GuardedBuffer;
+using testing_support::InstalledPlugin;
 using testing_support::Plugin;
 using testing_support::Query;
 using testing_support::TempFolder;
@@ -171,7 +173,7 @@ TEST(WindowsFiles, FoldersInEverySpellingAreNoFiles) {
 
 // A pipe opens like a file, but a read from it waits for the writer. The writer here sends a
 // valid record at once, so a plugin that took the pipe for a file would answer, not hang.
-TEST(WindowsFiles, APipeIsNoFile) {
+TEST(WindowsFilesWithThreads, APipeIsNoFile) {
     const std::string name = "\\\\.\\pipe\\cdafields-test-" + std::to_string(GetCurrentProcessId());
     const Handle server(CreateNamedPipeA(name.c_str(), PIPE_ACCESS_OUTBOUND,
                                          PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr));
@@ -197,7 +199,7 @@ TEST(WindowsFiles, APipeIsNoFile) {
 // Queries from several threads take turns: each answers what it would alone. Without that, one
 // thread's read would replace the record under another's answer, and, since a track file is
 // opened without sharing, two threads reading the same file would refuse each other.
-TEST(WindowsFiles, OverlappingQueriesTakeTurns) {
+TEST(WindowsFilesWithThreads, OverlappingQueriesTakeTurns) {
     TempFolder folder;
     const std::string files[] = {folder.Write("a.cda", TrackBuilder().Serial(0xAAAA).File()),
                                  folder.Write("b.cda", TrackBuilder().Serial(0xBBBB).File())};
@@ -264,84 +266,51 @@ TEST(WindowsFiles, NamesLongerThanMaxPathDoNotOpen) {
     std::filesystem::remove_all(extended, ignored);
 }
 
-// Puts a cdplayer.ini into the Windows directory for one test and puts back whatever was there.
-class WindowsDirectoryDatabase {
-  public:
-    explicit WindowsDirectoryDatabase(const std::string& content) {
-        char folder[MAX_PATH];
-        const UINT length = GetWindowsDirectoryA(folder, MAX_PATH);
-        path_ = std::string(folder, length) + "\\cdplayer.ini";
-        std::ifstream existing(path_, std::ios::binary);
-        if (existing) {
-            hadOne_ = true;
-            previous_.assign(std::istreambuf_iterator<char>(existing), {});
-        }
-        existing.close();
-        TempFolder::WriteTo(path_, content);
+class WindowsCdPlayer : public ::testing::Test {
+  protected:
+    std::string Track() const {
+        return tracks_.Write("track.cda", TrackBuilder().Serial(0x8A0F2C1D).Track(1).File());
     }
-    ~WindowsDirectoryDatabase() {
-        if (hadOne_) {
-            TempFolder::WriteTo(path_, previous_);
-        } else {
-            DeleteFileA(path_.c_str());
-        }
+    testing_support::QueryResult Artist(const std::string& track) const {
+        return installed_.Query(track, 8, 1);
     }
-    WindowsDirectoryDatabase(const WindowsDirectoryDatabase&) = delete;
-    WindowsDirectoryDatabase& operator=(const WindowsDirectoryDatabase&) = delete;
 
-  private:
-    std::string path_;
-    bool hadOne_ = false;
-    std::string previous_;
+    InstalledPlugin installed_;
+    TempFolder tracks_;
 };
 
-TEST(WindowsFiles, TheCdPlayerDatabaseIsTheOneInTheWindowsDirectory) {
-    // A disc no other test uses: the platform's profile reader may remember a file it has read.
-    const std::string longTitle(300, 'x');
-    const WindowsDirectoryDatabase database(
-        "[C0FFEE01]\r\n"
-        "artist=The Testers\r\n"
-        "title=Windows Directory\r\n"
-        "numtracks=12\r\n"
-        "0=First Track\r\n"
-        "2=Third Track\r\n"
-        "3=\r\n"
-        "4=" +
-        longTitle + "\r\n");
-    struct Case {
-        std::int16_t track;
-        std::uint32_t serial;
-        int unit;
-        int maxlen;
-        int result;
-        std::string text;
-    };
-    const Case cases[] = {
-        {1, 0xC0FFEE01, 0, 260, 8, "First Track"},
-        {3, 0xC0FFEE01, 0, 260, 8, "Third Track"},
-        {2, 0xC0FFEE01, 0, 260, -3, ""},  // no key "1"
-        {4, 0xC0FFEE01, 0, 260, -3, ""},  // "3" is empty
-        {5, 0xC0FFEE01, 0, 260, 8, longTitle.substr(0, 259)},
-        {1, 0xC0FFEE01, 1, 260, 8, "The Testers"},
-        {1, 0xC0FFEE01, 1, 5, 8, "The "},
-        {1, 0xC0FFEE01, 2, 260, 8, "Windows Directory"},
-        {1, 0xC0FFEE01, 3, 260, 8, "12"},
-        {1, 0xC0FFEE02, 1, 260, -3, ""},  // no section for this disc
-    };
-    TempFolder folder;
-    int n = 0;
-    for (const Case& c : cases) {
-        const auto file = folder.Write("t" + std::to_string(n++) + ".cda",
-                                       TrackBuilder().Serial(c.serial).Track(c.track).File());
-        const auto answer = Query(file, 8, c.unit, c.maxlen);
-        EXPECT_EQ(c.result, answer.result) << "track " << c.track << " unit " << c.unit;
-        if (c.result == 8) {
-            EXPECT_EQ(c.text, answer.value->Text()) << "track " << c.track << " unit " << c.unit;
-            EXPECT_TRUE(answer.value->OnlyWrote(c.text.size() + 1));
-        } else {
-            EXPECT_TRUE(answer.value->Untouched());
-        }
+// The platform's profile service looks for a bare name in the Windows folder, and only there.
+TEST_F(WindowsCdPlayer, TheDatabaseIsTheOneInTheWindowsFolder) {
+    tracks_.Write("cdplayer.ini", "[8A0F2C1D]\r\nartist=beside the track\r\n");
+    installed_.folder().Write("cdplayer.ini", "[8A0F2C1D]\r\nartist=beside the library\r\n");
+    const std::string track = Track();
+    EXPECT_EQ(-3, Artist(track).result);
+
+    char windows[MAX_PATH];
+    const UINT length = GetWindowsDirectoryA(windows, MAX_PATH);
+    ASSERT_EQ(std::string(windows, length) + "\\cdplayer.ini", installed_.DatabasePath());
+    installed_.WriteDatabase("[8A0F2C1D]\r\nartist=in the Windows folder\r\n");
+    const auto answer = Artist(track);
+    EXPECT_EQ(8, answer.result);
+    EXPECT_EQ("in the Windows folder", answer.value->Text());
+}
+
+// Texts come back in the ANSI code page, whatever the file's own encoding.
+TEST_F(WindowsCdPlayer, AUtf16DatabaseComesBackInTheAnsiCodePage) {
+    const std::wstring artist = L"Caf\u00E9 \U0001F3B5";  // UTF-16 on Windows
+    std::string bytes;
+    for (const wchar_t unit : L"\xFEFF[8A0F2C1D]\r\nartist=" + artist + L"\r\n") {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
     }
+    installed_.WriteDatabase(bytes);
+    char expected[64] = {};
+    ASSERT_GT(WideCharToMultiByte(CP_ACP, 0, artist.c_str(), -1, expected, sizeof expected, nullptr,
+                                  nullptr),
+              0);
+    const auto answer = Artist(Track());
+    EXPECT_EQ(8, answer.result);
+    EXPECT_EQ(expected, answer.value->Text()) << "code page " << GetACP();
 }
 
 // A function pointer of type Fn from a void pointer, as the loader hands out addresses.

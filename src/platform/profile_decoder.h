@@ -1,0 +1,55 @@
+// The text of a profile file, whatever the encoding it was saved in, as the reader scans it.
+#pragma once
+
+#include <cstddef>
+
+#include "platform/profile_reader.h"
+
+namespace cdafields {
+
+// A piece of text; valid until the next call that produces one.
+struct TextSpan {
+    const unsigned char* begin;
+    const unsigned char* end;
+};
+
+// Reads a file through `source` into the caller's work buffer and hands out its text in spans:
+// - a UTF-8 byte-order mark at byte 0 is skipped, and the bytes after it are the text;
+// - a file starting with FF FE is UTF-16LE and one starting with FE FF is UTF-16BE; their text
+//   comes out as UTF-8, a U+0000 as a NUL byte, an unpaired surrogate as U+FFFD, and an odd
+//   last byte as a code unit of its own value, as the platform's service reads it;
+// - any other file is text as it stands: its bytes pass untouched.
+class ProfileDecoder {
+  public:
+    enum class Step { Text, End, Failed };
+
+    // `workSize` is at least kProfileWorkMinimum.
+    ProfileDecoder(ProfileByteSource& source, unsigned char* work, std::size_t workSize);
+    ProfileDecoder(const ProfileDecoder&) = delete;
+    ProfileDecoder& operator=(const ProfileDecoder&) = delete;
+
+    // Text: `span` holds the next piece, never empty. End: the file is over. Failed: the file
+    // could not be read.
+    Step Next(TextSpan& span);
+
+  private:
+    enum class Encoding { Undecided, Bytes, Utf16Le, Utf16Be };
+
+    Step Decide(TextSpan& span);
+    Step NextBytes(TextSpan& span);
+    Step NextUtf16(TextSpan& span);
+    unsigned char* PutUnit(unsigned unit, unsigned char* out);
+
+    ProfileByteSource& source_;
+    unsigned char* const work_;
+    const std::size_t workSize_;
+    // UTF-16 is read into the front of the work buffer and converted into the rest.
+    const std::size_t rawCapacity_;
+    Encoding encoding_ = Encoding::Undecided;
+    std::size_t rawBegin_ = 0;
+    std::size_t rawEnd_ = 0;
+    unsigned pendingHigh_ = 0;  // a high surrogate waiting for its low half
+    bool atEnd_ = false;
+};
+
+}  // namespace cdafields

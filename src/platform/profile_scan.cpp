@@ -1,0 +1,268 @@
+#include "platform/profile_scan.h"
+
+#include <cstring>
+
+namespace cdafields {
+
+namespace {
+
+bool IsBlank(unsigned char c) {
+    return (c >= '\t' && c <= '\r') || c == ' ' || c == 0x1A;
+}
+
+bool IsLineBreak(unsigned char c) {
+    return c == '\n' || c == '\r';
+}
+
+unsigned char FoldCase(unsigned char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<unsigned char>(c - 'A' + 'a') : c;
+}
+
+// The first LF or CR in [p, end), or end.
+const unsigned char* FindLineBreak(const unsigned char* p, const unsigned char* end) {
+    const void* lf = std::memchr(p, '\n', static_cast<std::size_t>(end - p));
+    const unsigned char* limit = lf != nullptr ? static_cast<const unsigned char*>(lf) : end;
+    const void* cr = std::memchr(p, '\r', static_cast<std::size_t>(limit - p));
+    return cr != nullptr ? static_cast<const unsigned char*>(cr) : limit;
+}
+
+// Whether the bytes before `at` back to the last line break are all white space; `cleanBefore`
+// answers for the bytes before `begin`.
+bool OnlyBlanksBefore(const unsigned char* begin, const unsigned char* at, bool cleanBefore) {
+    while (at != begin) {
+        const unsigned char c = *--at;
+        if (IsLineBreak(c)) {
+            return true;
+        }
+        if (!IsBlank(c)) {
+            return false;
+        }
+    }
+    return cleanBefore;
+}
+
+// The first "[" in [p, end) with only white space before it on its line, or null. `clean`
+// tells whether the line held only white space before p, and is brought up to date for end.
+// Outside the section asked for nothing but headers matters, and a header needs a "[", so the
+// scan jumps from "[" to "[" instead of walking the lines.
+const unsigned char* FindLineOpeningBracket(const unsigned char* p, const unsigned char* end,
+                                            bool& clean) {
+    for (const unsigned char* from = p;;) {
+        const void* hit = std::memchr(from, '[', static_cast<std::size_t>(end - from));
+        if (hit == nullptr) {
+            break;
+        }
+        const auto open = static_cast<const unsigned char*>(hit);
+        if (OnlyBlanksBefore(p, open, clean)) {
+            return open;
+        }
+        from = open + 1;
+    }
+    clean = OnlyBlanksBefore(p, end, clean);
+    return nullptr;
+}
+
+}  // namespace
+
+ProfileName TrimmedProfileName(const char* name) {
+    auto begin = reinterpret_cast<const unsigned char*>(name);
+    while (IsBlank(*begin)) {
+        ++begin;
+    }
+    const unsigned char* end = begin + std::strlen(reinterpret_cast<const char*>(begin));
+    while (end != begin && IsBlank(end[-1])) {
+        --end;
+    }
+    return {begin, static_cast<std::size_t>(end - begin)};
+}
+
+void ProfileNameMatcher::Feed(unsigned char c) {
+    switch (state_) {
+        case State::Leading:
+            if (IsBlank(c)) {
+                return;
+            }
+            state_ = State::Comparing;
+            [[fallthrough]];
+        case State::Comparing:
+            if (matched_ < wanted_.length) {
+                // A NUL never matches: the wanted name holds none.
+                const bool same = FoldCase(c) == FoldCase(wanted_.text[matched_]);
+                state_ = same ? State::Comparing : State::Lost;
+                matched_ += same ? 1 : 0;
+            } else if (c == '\0') {
+                state_ = State::Sealed;  // the name ends here, whatever follows
+            } else {
+                state_ = IsBlank(c) ? State::Trailing : State::Lost;
+            }
+            return;
+        case State::Trailing:
+            // White space then a NUL still leaves the white space in the name.
+            if (!IsBlank(c)) {
+                state_ = State::Lost;
+            }
+            return;
+        case State::Sealed:
+        case State::Lost:
+            return;
+    }
+}
+
+bool ProfileNameMatcher::Matches() const {
+    switch (state_) {
+        case State::Leading:
+        case State::Comparing:
+            return matched_ == wanted_.length;
+        case State::Trailing:
+        case State::Sealed:
+            return true;
+        case State::Lost:
+            break;
+    }
+    return false;
+}
+
+ProfileScan::ProfileScan(ProfileName section, ProfileName key, unsigned char* destination,
+                         std::size_t capacity)
+    : header_(section),
+      key_(key),
+      destination_(destination),
+      capacity_(capacity),
+      // The lines before the first header form the section with the empty name.
+      mode_(section.length == 0 ? Mode::LineStart : Mode::SeekHeader) {}
+
+bool ProfileScan::Scan(const unsigned char* p, const unsigned char* end) {
+    while (p != end && mode_ != Mode::Done) {
+        if (mode_ == Mode::SeekHeader) {
+            const unsigned char* open = FindLineOpeningBracket(p, end, lineClean_);
+            if (open == nullptr) {
+                break;
+            }
+            header_.Reset();
+            closed_ = false;
+            headerIsWanted_ = false;
+            mode_ = Mode::Header;
+            p = open + 1;
+            continue;
+        }
+        if (mode_ == Mode::Rest && !bracketLine_) {
+            p = FindLineBreak(p, end);
+            if (p == end) {
+                break;
+            }
+        }
+        const unsigned char c = *p++;
+        if (IsLineBreak(c)) {
+            EndLine();
+        } else {
+            Take(c);
+        }
+    }
+    return mode_ != Mode::Done;
+}
+
+void ProfileScan::Finish() {
+    if (mode_ != Mode::Done && mode_ != Mode::SeekHeader) {
+        EndLine();
+    }
+}
+
+void ProfileScan::Take(unsigned char c) {
+    if (mode_ == Mode::Header) {
+        // The name runs to the line's last "]": judge it at every "]", keep the last verdict.
+        if (c == ']') {
+            closed_ = true;
+            headerIsWanted_ = header_.Matches();
+        }
+        header_.Feed(c);
+        if (header_.Lost() && !headerIsWanted_) {
+            mode_ = Mode::SeekHeader;
+            lineClean_ = false;
+        }
+        return;
+    }
+    if (mode_ == Mode::LineStart) {
+        if (IsBlank(c)) {
+            return;
+        }
+        bracketLine_ = c == '[';
+        key_.Reset();
+        mode_ = Mode::KeyName;
+    } else if (bracketLine_ && c == ']') {
+        Stop(Outcome::NotFound);  // a header: the section is over
+        return;
+    }
+    switch (mode_) {
+        case Mode::KeyName:
+            if (c == '=') {
+                mode_ = key_.Matches() ? Mode::ValueStart : Mode::Rest;
+                return;
+            }
+            key_.Feed(c);
+            if (key_.Lost()) {
+                mode_ = Mode::Rest;
+            }
+            return;
+        case Mode::ValueStart:
+            if (IsBlank(c)) {
+                return;
+            }
+            mode_ = Mode::Value;
+            [[fallthrough]];
+        case Mode::Value:
+            TakeValue(c);
+            return;
+        default:
+            return;
+    }
+}
+
+void ProfileScan::TakeValue(unsigned char c) {
+    if (valueCut_) {
+        return;
+    }
+    if (c == '\0') {
+        valueCut_ = true;
+        if (!bracketLine_) {
+            Stop(Outcome::Value);  // nothing after the NUL counts
+        }
+        return;
+    }
+    if (valueLength_ < capacity_) {
+        destination_[valueLength_] = c;
+    }
+    ++valueLength_;
+    lastByte_ = c;
+    if (!IsBlank(c)) {
+        trimmedLength_ = valueLength_;
+        lastNonBlank_ = c;
+    }
+}
+
+void ProfileScan::EndLine() {
+    switch (mode_) {
+        case Mode::Header:
+            if (closed_ && headerIsWanted_) {
+                mode_ = Mode::LineStart;
+            } else {
+                mode_ = Mode::SeekHeader;
+                lineClean_ = true;
+            }
+            return;
+        case Mode::KeyName:
+            if (key_.Matches()) {
+                Stop(Outcome::KeyWithoutValue);
+                return;
+            }
+            break;
+        case Mode::ValueStart:
+        case Mode::Value:
+            Stop(Outcome::Value);
+            return;
+        default:
+            break;
+    }
+    mode_ = Mode::LineStart;
+}
+
+}  // namespace cdafields

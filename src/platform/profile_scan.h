@@ -1,0 +1,105 @@
+// The search for one key of one section in a profile file's text, fed piece by piece, by the
+// reading rules of profile_reader.h. Lines may be longer than any piece.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace cdafields {
+
+// A name as asked for: trimmed, without NULs.
+struct ProfileName {
+    const unsigned char* text;
+    std::size_t length;
+};
+
+// The name asked for, trimmed of white space.
+ProfileName TrimmedProfileName(const char* name);
+
+// Follows a name from the file byte by byte and tells whether it equals the wanted one: white
+// space around it does not count, it ends at its first NUL, and ASCII letters match in either
+// case.
+class ProfileNameMatcher {
+  public:
+    explicit ProfileNameMatcher(ProfileName wanted) : wanted_(wanted) {}
+
+    void Reset() {
+        matched_ = 0;
+        state_ = State::Leading;
+    }
+    void Feed(unsigned char c);
+    // Whether the name equals the wanted one if it ends before the next byte.
+    bool Matches() const;
+    // Whether no byte to come can make it equal.
+    bool Lost() const { return state_ == State::Lost; }
+
+  private:
+    enum class State { Leading, Comparing, Trailing, Sealed, Lost };
+
+    ProfileName wanted_;
+    std::size_t matched_ = 0;
+    State state_ = State::Leading;
+};
+
+class ProfileScan {
+  public:
+    enum class Outcome { NotFound, KeyWithoutValue, Value };
+
+    // The value, once found, is gathered in `destination`, of `capacity` bytes (at least 1).
+    ProfileScan(ProfileName section, ProfileName key, unsigned char* destination,
+                std::size_t capacity);
+    ProfileScan(const ProfileScan&) = delete;
+    ProfileScan& operator=(const ProfileScan&) = delete;
+
+    // Reads on through the next piece of text; false once the answer is known.
+    bool Scan(const unsigned char* p, const unsigned char* end);
+    // The end of the file, which also ends its last line.
+    void Finish();
+
+    Outcome outcome() const { return outcome_; }
+    // For Outcome::Value: its length and last byte, for the quote rule and the cut. Its first
+    // min(length, capacity) bytes are at the start of the destination.
+    std::uint64_t valueLength() const { return valueCut_ ? valueLength_ : trimmedLength_; }
+    unsigned char valueLast() const { return valueCut_ ? lastByte_ : lastNonBlank_; }
+
+  private:
+    enum class Mode {
+        SeekHeader,  // before the section: looking for a "[" that opens a line
+        Header,      // before the section: in a line opened by "["
+        LineStart,   // in the section: white space at the start of a line
+        KeyName,     // in the section: the line's key so far can be the one asked for
+        ValueStart,  // in the section: the key is the one asked for; white space after "="
+        Value,       // in the section: its value
+        Rest,        // in the section: nothing more to learn, unless a "]" makes it a header
+        Done,
+    };
+
+    void Take(unsigned char c);
+    void TakeValue(unsigned char c);
+    void EndLine();
+    void Stop(Outcome outcome) {
+        outcome_ = outcome;
+        mode_ = Mode::Done;
+    }
+
+    ProfileNameMatcher header_;
+    ProfileNameMatcher key_;
+    unsigned char* const destination_;
+    const std::size_t capacity_;
+    Mode mode_;
+    Outcome outcome_ = Outcome::NotFound;
+
+    bool lineClean_ = true;        // SeekHeader: only white space since the last line end
+    bool closed_ = false;          // Header: a "]" came after the "["
+    bool headerIsWanted_ = false;  // Header: the name up to the latest "]" is the one asked for
+    bool bracketLine_ = false;     // in the section: the line starts with "["
+
+    // The value: one line at most is ever gathered, since the first line with the key decides.
+    std::uint64_t valueLength_ = 0;    // bytes so far
+    std::uint64_t trimmedLength_ = 0;  // bytes up to the last non-blank one
+    unsigned char lastByte_ = 0;
+    unsigned char lastNonBlank_ = 0;
+    bool valueCut_ = false;  // a NUL ended it
+};
+
+}  // namespace cdafields

@@ -1,0 +1,161 @@
+// What only a POSIX system shows of the CD player database: where it is looked for, which files
+// are opened and how, files that are no files, a huge sparse file, and the character set of
+// the texts.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+
+#include "installed_plugin.h"
+#include "temp_folder.h"
+#include "track_builder.h"
+
+namespace {
+
+using testing_support::InstalledPlugin;
+using testing_support::TempFolder;
+using testing_support::TrackBuilder;
+
+constexpr std::int32_t kCdPlayerField = 8;
+constexpr std::int32_t kFieldEmpty = -3;
+
+// The kernel's record of what was done to one file: every open, read, write and close.
+class FileEvents {
+  public:
+    explicit FileEvents(const std::string& path) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+        EXPECT_GE(fd_, 0);
+        EXPECT_GE(inotify_add_watch(fd_, path.c_str(), IN_ALL_EVENTS), 0);
+    }
+    ~FileEvents() { close(fd_); }
+    FileEvents(const FileEvents&) = delete;
+    FileEvents& operator=(const FileEvents&) = delete;
+
+    // The events since the last call, or-ed together. The kernel queues them during the
+    // system call itself, so they are all there once the query has returned.
+    std::uint32_t Take() {
+        std::uint32_t seen = 0;
+        alignas(inotify_event) char buffer[4096];
+        for (;;) {
+            const ssize_t got = read(fd_, buffer, sizeof buffer);
+            if (got <= 0) {
+                return seen;
+            }
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                seen |= event->mask;
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+    }
+
+  private:
+    int fd_;
+};
+
+class PosixCdPlayer : public ::testing::Test {
+  protected:
+    std::string Track() const {
+        return tracks_.Write("track.cda", TrackBuilder().Serial(0x8A0F2C1D).Track(1).File());
+    }
+
+    InstalledPlugin installed_;
+    TempFolder tracks_;
+};
+
+TEST_F(PosixCdPlayer, UnitsOutsideTheListNeverOpenTheDatabase) {
+    installed_.WriteDatabase("[8A0F2C1D]\nartist=The Lanterns\n");
+    const std::string track = Track();
+    FileEvents events(installed_.DatabasePath());
+    for (const std::int32_t unit : {4, -1, INT32_MIN, INT32_MAX}) {
+        const auto answer = installed_.Query(track, kCdPlayerField, unit);
+        EXPECT_EQ(-1, answer.result) << unit;
+        EXPECT_TRUE(answer.value->Untouched()) << unit;
+        EXPECT_EQ(0u, events.Take()) << unit;
+    }
+    // The watch does see a lookup.
+    EXPECT_EQ(8, installed_.Query(track, kCdPlayerField, 1).result);
+    EXPECT_NE(0u, events.Take() & IN_OPEN);
+}
+
+TEST_F(PosixCdPlayer, TheDatabaseIsOnlyRead) {
+    installed_.WriteDatabase("[8A0F2C1D]\nartist=The Lanterns\n");
+    const std::string track = Track();
+    FileEvents events(installed_.DatabasePath());
+    for (std::int32_t unit = 0; unit < 4; ++unit) {
+        installed_.Query(track, kCdPlayerField, unit);
+    }
+    const std::uint32_t seen = events.Take();
+    EXPECT_EQ(IN_OPEN | IN_ACCESS | IN_CLOSE_NOWRITE, seen);
+}
+
+TEST_F(PosixCdPlayer, ADatabaseThatIsNoFileIsNone) {
+    const std::string track = Track();
+    const std::string database = installed_.DatabasePath();
+    // Opened without O_NONBLOCK, a FIFO without a writer would hang the query.
+    ASSERT_EQ(0, mkfifo(database.c_str(), 0600));
+    auto answer = installed_.Query(track, kCdPlayerField, 1);
+    EXPECT_EQ(kFieldEmpty, answer.result);
+    EXPECT_TRUE(answer.value->Untouched());
+    ASSERT_EQ(0, unlink(database.c_str()));
+
+    for (const char* target : {"/dev/zero", "/dev/null", "/nonexistent/cdplayer.ini", "/"}) {
+        ASSERT_EQ(0, symlink(target, database.c_str()));
+        answer = installed_.Query(track, kCdPlayerField, 1);
+        EXPECT_EQ(kFieldEmpty, answer.result) << target;
+        EXPECT_TRUE(answer.value->Untouched()) << target;
+        ASSERT_EQ(0, unlink(database.c_str()));
+    }
+
+    ASSERT_EQ(0, mkdir(database.c_str(), 0700));
+    EXPECT_EQ(kFieldEmpty, installed_.Query(track, kCdPlayerField, 1).result);
+}
+
+TEST_F(PosixCdPlayer, ALinkToADatabaseIsFollowed) {
+    const std::string elsewhere = tracks_.Write("real.ini", "[8A0F2C1D]\nartist=linked\n");
+    ASSERT_EQ(0, symlink(elsewhere.c_str(), installed_.DatabasePath().c_str()));
+    EXPECT_EQ("linked", installed_.Query(Track(), kCdPlayerField, 1).value->Text());
+}
+
+// 100 MB of NUL bytes that take no disk space, with the disc's section after them.
+TEST_F(PosixCdPlayer, AHugeSparseDatabaseIsReadThrough) {
+    const std::string tail = "\n[8A0F2C1D]\nartist=Far Away\n";
+    const off_t hole = off_t{100} << 20;
+    const int fd = open(installed_.DatabasePath().c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(static_cast<ssize_t>(tail.size()), pwrite(fd, tail.data(), tail.size(), hole));
+    close(fd);
+    const auto answer = installed_.Query(Track(), kCdPlayerField, 1);
+    EXPECT_EQ(8, answer.result);
+    EXPECT_EQ("Far Away", answer.value->Text());
+}
+
+TEST_F(PosixCdPlayer, TheDatabaseIsTheOneBesideTheLibrary) {
+    tracks_.Write("cdplayer.ini", "[8A0F2C1D]\nartist=beside the track\n");
+    const std::string track = Track();
+    EXPECT_EQ(kFieldEmpty, installed_.Query(track, kCdPlayerField, 1).result);
+    installed_.WriteDatabase("[8A0F2C1D]\nartist=beside the library\n");
+    const auto answer = installed_.Query(track, kCdPlayerField, 1);
+    EXPECT_EQ(8, answer.result);
+    EXPECT_EQ("beside the library", answer.value->Text());
+}
+
+// Our own reader hands texts over in UTF-8, this build's ANSI code page.
+TEST_F(PosixCdPlayer, AUtf16DatabaseComesBackAsUtf8) {
+    const char16_t text[] = u"\xFEFF[8A0F2C1D]\r\nartist=Caf\u00E9 \U0001F3B5\r\n";
+    std::string bytes;
+    for (const char16_t unit : std::u16string(text)) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    installed_.WriteDatabase(bytes);
+    const auto answer = installed_.Query(Track(), kCdPlayerField, 1);
+    EXPECT_EQ(8, answer.result);
+    EXPECT_EQ("Caf\xC3\xA9 \xF0\x9F\x8E\xB5", answer.value->Text());
+}
+
+}  // namespace

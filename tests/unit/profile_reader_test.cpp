@@ -1,0 +1,371 @@
+// Our profile reader, fed from memory: the table of reading rules, the same table through tiny
+// pieces and buffers, long lines, huge files, defaults, cuts and read errors.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/profile_reader.h"
+#include "profile_cases.h"
+
+namespace cdafields {
+namespace {
+
+using testing_support::kProfileCaseDestinationSize;
+using testing_support::kProfileCases;
+using testing_support::ProfileCase;
+
+// A file in memory, handed out in pieces of at most `chunk` bytes.
+class MemoryBytes final : public ProfileByteSource {
+  public:
+    MemoryBytes(const std::string& bytes, std::size_t chunk) : bytes_(bytes), chunk_(chunk) {}
+    std::ptrdiff_t Read(unsigned char* into, std::size_t capacity) override {
+        const std::size_t count = std::min({capacity, chunk_, bytes_.size() - consumed_});
+        std::memcpy(into, bytes_.data() + consumed_, count);
+        consumed_ += count;
+        return static_cast<std::ptrdiff_t>(count);
+    }
+    std::size_t consumed() const { return consumed_; }
+
+  private:
+    const std::string& bytes_;
+    std::size_t chunk_;
+    std::size_t consumed_ = 0;
+};
+
+struct Answer {
+    std::int32_t count;
+    std::string text;
+};
+
+bool operator==(const Answer& a, const Answer& b) {
+    return a.count == b.count && a.text == b.text;
+}
+
+std::ostream& operator<<(std::ostream& out, const Answer& a) {
+    return out << a.count << " \"" << a.text << '"';
+}
+
+struct Lookup {
+    std::string section;
+    std::string key;
+    std::string defaultText = "";
+    std::int32_t destinationSize = kProfileCaseDestinationSize;
+    std::size_t chunk = 1 << 20;
+    std::size_t workSize = 64 * 1024;
+};
+
+// Buffers of the exact sizes asked for, so that AddressSanitizer sees any step outside them.
+Answer Read(ProfileByteSource& source, const Lookup& lookup) {
+    std::vector<unsigned char> work(lookup.workSize);
+    std::vector<char> destination(std::max(lookup.destinationSize, 1), '\x5A');
+    const std::int32_t count = ReadProfileString(source, lookup.section.c_str(), lookup.key.c_str(),
+                                                 lookup.defaultText.c_str(), destination.data(),
+                                                 lookup.destinationSize, work.data(), work.size());
+    if (lookup.destinationSize <= 0) {
+        return {count, destination[0] == '\x5A' ? "<untouched>" : "<written>"};
+    }
+    const auto nul = std::find(destination.begin(), destination.end(), '\0');
+    return {count, nul == destination.end() ? "<no NUL>" : std::string(destination.begin(), nul)};
+}
+
+Answer Read(const std::string& file, const Lookup& lookup) {
+    MemoryBytes source(file, lookup.chunk);
+    return Read(source, lookup);
+}
+
+std::string FileOf(const ProfileCase& c) {
+    return std::string(c.file, c.fileSize);
+}
+
+Answer Expected(const ProfileCase& c) {
+    return {c.count, c.text};
+}
+
+TEST(ProfileReader, ReadsEachRuleAsTheTableSays) {
+    for (const ProfileCase& c : kProfileCases) {
+        EXPECT_EQ(Expected(c), Read(FileOf(c), {c.section, c.key})) << c.name;
+    }
+}
+
+TEST(ProfileReader, TinyPiecesAndBuffersGiveTheSameAnswers) {
+    for (const std::size_t chunk : {1, 2, 3, 7}) {
+        for (const std::size_t workSize : {kProfileWorkMinimum, std::size_t{17}, std::size_t{64}}) {
+            for (const ProfileCase& c : kProfileCases) {
+                Lookup lookup{c.section, c.key};
+                lookup.chunk = chunk;
+                lookup.workSize = workSize;
+                EXPECT_EQ(Expected(c), Read(FileOf(c), lookup))
+                    << c.name << ", pieces of " << chunk << ", work buffer " << workSize;
+            }
+        }
+    }
+}
+
+// Lines longer than any buffer, in every place a line can be.
+TEST(ProfileReader, LongLinesAreReadThrough) {
+    const std::string mega(1 << 20, 'x');
+    const std::string blanks(1 << 20, ' ');
+    const std::string brackets(1 << 20, '[');
+    const std::string first259 = std::string(259, 'x');
+    struct Case {
+        const char* name;
+        std::string file;
+        Answer answer;
+    } const cases[] = {
+        {"a long line before the section", mega + "\n[A]\nk=v\n", {1, "v"}},
+        {"a long line of '[' before the section", brackets + "\n[A]\nk=v\n", {1, "v"}},
+        {"a long line that is no header", "[A]\n[" + mega + "\nk=v\n", {1, "v"}},
+        {"a header after long white space", blanks + "[A]\nk=v\n", {1, "v"}},
+        {"a long header", "[" + blanks + "A" + blanks + "]\nk=v\n", {1, "v"}},
+        {"a long header ending in a ']' of another name", "[A]" + mega + "]\nk=v\n", {0, ""}},
+        {"a header after a long line in the section", "[A]\n" + mega + "\r[B]\nk=v\n", {0, ""}},
+        {"a key after a long line in the section", "[A]\nj=" + mega + "\rk=v\n", {1, "v"}},
+        {"a key after a long line of ']'", "[A]\n" + std::string(1 << 20, ']') + "\nk=v", {1, "v"}},
+        {"a long key name", "[A]\nk" + mega + "=v\nk=w\n", {1, "w"}},
+        {"a long value", "[A]\nk=" + mega + "\n", {259, first259}},
+        {"a long quoted value", "[A]\nk=\"" + mega + "\"\n", {259, first259}},
+        {"a long value ending in blanks and a quote",
+         "[A]\nk=\"" + mega + blanks + "\"" + blanks,
+         {259, first259}},
+        {"a long value cut by a NUL",
+         "[A]\nk=" + mega + std::string(1, '\0') + "\"\n",
+         {259, first259}},
+        {"a long value on a line without a line end", "[A]\nk=" + mega, {259, first259}},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t chunk : {std::size_t{7}, std::size_t{1} << 20}) {
+            for (const std::size_t workSize : {kProfileWorkMinimum, std::size_t{64 * 1024}}) {
+                Lookup lookup{"A", "k"};
+                lookup.chunk = chunk;
+                lookup.workSize = workSize;
+                EXPECT_EQ(c.answer, Read(c.file, lookup))
+                    << c.name << ", pieces of " << chunk << ", work buffer " << workSize;
+            }
+        }
+    }
+}
+
+// A file made up as it is read: `head`, then `filler` repeated to `size` bytes, then `tail`.
+class MadeUpBytes final : public ProfileByteSource {
+  public:
+    MadeUpBytes(std::string head, const std::string& filler, std::uint64_t size, std::string tail)
+        : head_(std::move(head)), period_(filler.size()), size_(size), tail_(std::move(tail)) {
+        // Whole repeats, so that a run may start at any offset inside the first one.
+        while (block_.size() < 4096) {
+            block_ += filler;
+        }
+    }
+    std::ptrdiff_t Read(unsigned char* into, std::size_t capacity) override {
+        std::size_t count = 0;
+        while (count < capacity) {
+            const char* run = nullptr;
+            std::uint64_t left = 0;
+            if (position_ < head_.size()) {
+                run = head_.data() + position_;
+                left = head_.size() - position_;
+            } else if (position_ - head_.size() < size_) {
+                const std::uint64_t inFiller = position_ - head_.size();
+                const std::size_t offset = inFiller % period_;
+                run = block_.data() + offset;
+                left = std::min<std::uint64_t>(block_.size() - offset, size_ - inFiller);
+            } else if (position_ - head_.size() - size_ < tail_.size()) {
+                const std::size_t inTail = position_ - head_.size() - size_;
+                run = tail_.data() + inTail;
+                left = tail_.size() - inTail;
+            } else {
+                break;
+            }
+            const auto n =
+                static_cast<std::size_t>(std::min<std::uint64_t>(left, capacity - count));
+            std::memcpy(into + count, run, n);
+            count += n;
+            position_ += n;
+        }
+        return static_cast<std::ptrdiff_t>(count);
+    }
+    std::uint64_t consumed() const { return position_; }
+
+  private:
+    std::string head_;
+    std::size_t period_;
+    std::string block_;
+    std::uint64_t size_;
+    std::string tail_;
+    std::uint64_t position_ = 0;
+};
+
+TEST(ProfileReader, AHugeFileIsReadToTheSection) {
+    constexpr std::uint64_t kHundredMegabytes = 100u << 20;
+    struct Case {
+        const char* name;
+        std::string filler;
+        Answer answer;
+    } const cases[] = {
+        {"sections of other discs", "[0B3E22A1]\r\n0=Some Title\r\nartist=Someone\r\n", {1, "v"}},
+        {"NUL bytes", std::string(1, '\0'), {1, "v"}},
+        {"one line of brackets", "[[]]", {1, "v"}},
+    };
+    for (const Case& c : cases) {
+        MadeUpBytes file("", c.filler, kHundredMegabytes, "\n[A]\nk=v\n");
+        EXPECT_EQ(c.answer, Read(file, {"A", "k"})) << c.name;
+        EXPECT_EQ(kHundredMegabytes + 9, file.consumed()) << c.name;
+    }
+}
+
+TEST(ProfileReader, StopsReadingOnceTheAnswerIsKnown) {
+    constexpr std::uint64_t kHundredMegabytes = 100u << 20;
+    constexpr std::size_t kWork = 64 * 1024;
+    struct Case {
+        const char* name;
+        std::string head;
+        Answer answer;
+    } const cases[] = {
+        {"the key found", "[A]\nk=v\n", {1, "v"}},
+        {"the key found without a value", "[A]\nk\n", {0, ""}},
+        {"the section over without the key", "[A]\nj=v\n[B]\n", {0, ""}},
+        {"a value ended by a NUL", std::string("[A]\nk=v\0", 8), {1, "v"}},
+    };
+    for (const Case& c : cases) {
+        MadeUpBytes file(c.head, "k=late\n", kHundredMegabytes, "");
+        Lookup lookup{"A", "k"};
+        lookup.workSize = kWork;
+        EXPECT_EQ(c.answer, Read(file, lookup)) << c.name;
+        EXPECT_LE(file.consumed(), kWork) << c.name;
+    }
+}
+
+TEST(ProfileReader, DefaultsAsThePlatformCopiesThem) {
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* defaultText;
+        Answer answer;
+    } const cases[] = {
+        {"a missing key", "[A]\n", "none", {4, "none"}},
+        {"a key without a value", "[A]\nk\n", "none", {4, "none"}},
+        {"an empty value is no missing one", "[A]\nk=\n", "none", {0, ""}},
+        {"trailing spaces go", "[A]\n", " none  ", {5, " none"}},
+        {"only spaces go, not tabs", "[A]\n", "none\t ", {5, "none\t"}},
+        {"quotes go", "[A]\n", "'none'", {4, "none"}},
+        {"quotes go after the spaces", "[A]\n", "\"none\"  ", {4, "none"}},
+        {"a lone quote stays", "[A]\n", "\"", {1, "\""}},
+    };
+    for (const Case& c : cases) {
+        Lookup lookup{"A", "k", c.defaultText};
+        EXPECT_EQ(c.answer, Read(c.file, lookup)) << c.name;
+    }
+}
+
+// A file whose bytes run out in an error after `good` of them.
+class FailingBytes final : public ProfileByteSource {
+  public:
+    explicit FailingBytes(std::string good) : good_(std::move(good)) {}
+    std::ptrdiff_t Read(unsigned char* into, std::size_t capacity) override {
+        if (handedOut_ || good_.empty()) {
+            return -1;
+        }
+        handedOut_ = true;
+        const std::size_t count = std::min(capacity, good_.size());
+        std::memcpy(into, good_.data(), count);
+        return static_cast<std::ptrdiff_t>(count);
+    }
+
+  private:
+    std::string good_;
+    bool handedOut_ = false;
+};
+
+TEST(ProfileReader, AFileThatCannotBeReadGivesTheDefaultAsItStands) {
+    for (const std::string good : {"", "[A]\nj=1\n", "[A]\nk=long"}) {
+        FailingBytes file(good);
+        Lookup lookup{"A", "k", "'none'  "};
+        EXPECT_EQ((Answer{6, "'none'"}), Read(file, lookup)) << good;
+    }
+    std::vector<char> destination(3, 'x');
+    EXPECT_EQ(2, ProfileDefaultOnly("'none'", destination.data(), 3));
+    EXPECT_EQ(std::string("'n\0", 3), std::string(destination.data(), 3));
+}
+
+TEST(ProfileReader, SmallDestinations) {
+    struct Case {
+        const char* value;
+        std::int32_t destinationSize;
+        Answer answer;
+    } const cases[] = {
+        {"abc", 1, {0, ""}},
+        {"abc", 3, {2, "ab"}},
+        {"abc", 4, {3, "abc"}},
+        {"\"abc\"", 1, {0, ""}},
+        {"\"abc\"", 2, {1, "a"}},
+        {"\"abc\"", 3, {2, "ab"}},
+        // The text after the opening quote fits 4 bytes exactly; the platform then drops its
+        // last real character as if it were the closing quote.
+        {"\"abc\"", 4, {2, "ab"}},
+        {"\"abc\"", 5, {3, "abc"}},
+        {"''", 1, {0, ""}},
+        {"''", 2, {0, ""}},
+    };
+    for (const Case& c : cases) {
+        Lookup lookup{"A", "k"};
+        lookup.destinationSize = c.destinationSize;
+        EXPECT_EQ(c.answer, Read(std::string("[A]\nk=") + c.value, lookup))
+            << c.value << " into " << c.destinationSize;
+    }
+    for (const std::int32_t size : {0, -1, -2147483647 - 1}) {
+        Lookup lookup{"A", "k"};
+        lookup.destinationSize = size;
+        EXPECT_EQ((Answer{0, "<untouched>"}), Read("[A]\nk=v\n", lookup)) << size;
+    }
+}
+
+TEST(ProfileReader, OddUtf16) {
+    struct Case {
+        const char* name;
+        std::string file;
+        Answer answer;
+    } const cases[] = {
+        {"an odd last byte is a unit of its own",
+         std::string("\xff\xfe[\0A\0]\0\n\0k\0=\0v\0w", 17),
+         {2, "vw"}},
+        {"an odd last byte of UTF-16BE too",
+         std::string("\xfe\xff\0[\0A\0]\0\n\0k\0=\0vw", 17),
+         {2, "vw"}},
+        {"a lone low surrogate",
+         std::string("\xff\xfe[\0A\0]\0\n\0k\0=\0\x00\xdcv\0", 18),
+         {4, "\xef\xbf\xbdv"}},
+        {"a high surrogate without its low half",
+         std::string("\xff\xfe[\0A\0]\0\n\0k\0=\0\x00\xd8v\0", 18),
+         {4, "\xef\xbf\xbdv"}},
+        {"a high surrogate at the end",
+         std::string("\xff\xfe[\0A\0]\0\n\0k\0=\0\x00\xd8", 16),
+         {3, "\xef\xbf\xbd"}},
+        {"two high surrogates",
+         std::string("\xff\xfe[\0A\0]\0\n\0k\0=\0\x00\xd8\x00\xd8v\0", 20),
+         {7, "\xef\xbf\xbd\xef\xbf\xbdv"}},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t chunk : {1, 2, 3, 100}) {
+            Lookup lookup{"A", "k"};
+            lookup.chunk = chunk;
+            lookup.workSize = kProfileWorkMinimum;
+            EXPECT_EQ(c.answer, Read(c.file, lookup)) << c.name << ", pieces of " << chunk;
+        }
+    }
+}
+
+TEST(ProfileReader, TheCutMayFallInsideACharacter) {
+    // 130 two-byte characters are 260 bytes; the cut keeps 259 of them.
+    std::string value;
+    for (int i = 0; i < 130; ++i) {
+        value += "\xc3\xa9";
+    }
+    const Answer answer = Read("[A]\nk=" + value + "\n", {"A", "k"});
+    EXPECT_EQ(259, answer.count);
+    EXPECT_EQ(value.substr(0, 259), answer.text);
+}
+
+}  // namespace
+}  // namespace cdafields
