@@ -5,7 +5,8 @@
 
 export WINEDEBUG=-all
 # No .NET or HTML engine: nothing here needs them, and installing them would ask for downloads.
-export WINEDLLOVERRIDES="mscoree,mshtml=d"
+# No debugger either: a test program that crashes must end at once, not wait in winedbg.
+export WINEDLLOVERRIDES="mscoree,mshtml=d;winedbg.exe=d"
 # qemu-i386 must leave the top of the 32-bit address space to Wine.
 export QEMU_RESERVED_VA=0xffff0000
 
