@@ -1,16 +1,28 @@
 # The two commands of the README, and the faster targets behind them.
-#   make run    build the plugin and cdainfo, show every field of the example tracks
-#   make test   install what is missing, build every target, run every test
-#   make fuzz   fuzz every target for FUZZ_SECONDS each (default 600)
-#   make bench  measure queries against the bare file calls; prints a table of ratios
-.PHONY: run test deps native native-asan test-native test-tsan test-heap test-fuzz fuzz bench clean
+#   make run         build the plugin and cdainfo, show every field of the example tracks
+#   make test        install what is missing, build every target, run every test
+#   make fuzz        fuzz every target for FUZZ_SECONDS each (default 600)
+#   make bench       measure queries against the bare file calls; prints a table of ratios
+#   make test-win64  the 64-bit Windows DLL and its tests under wine64 (seconds, once the
+#                    Wine prefix exists)
+#   make test-win32  the 32-bit Windows DLL and its tests under 32-bit wine through qemu-i386
+#                    (about a minute)
+#   make dist        dist/cdafields-win32.zip and dist/cdafields-win64.zip
+.PHONY: run test deps deps-windows native native-asan win32 win64 wineprefix test-native \
+        test-tsan test-heap test-fuzz test-win32 test-win64 fuzz bench dist clean
 
 JOBS ?= $(shell nproc)
+MAKEFLAGS += --no-print-directory
 FUZZ_SECONDS ?= 600
 FUZZ_BRIEF_SECONDS ?= 20
+# One Wine prefix serves both Windows test runs; it is created on first use.
+WINEPREFIX_DIR := $(CURDIR)/build/wineprefix
 
 deps:
 	@bash scripts/install-deps.sh native
+
+deps-windows:
+	@bash scripts/install-deps.sh windows
 
 native: deps
 	@cmake --preset native >/dev/null
@@ -19,6 +31,13 @@ native: deps
 native-asan: deps
 	@cmake --preset native-asan >/dev/null
 	@cmake --build build/native-asan -j$(JOBS)
+
+win32 win64: deps-windows
+	@cmake --preset $@ -DCDAFIELDS_WINEPREFIX=$(WINEPREFIX_DIR) >/dev/null
+	@cmake --build build/$@ -j$(JOBS)
+
+wineprefix: deps-windows
+	@bash scripts/wine-env.sh $(WINEPREFIX_DIR)
 
 # The library reads "cdplayer.ini" from its own folder, so the example disc's database goes
 # beside it. The odd files answer FileError, which makes cdainfo exit 1; that is the demo,
@@ -49,8 +68,16 @@ test-fuzz: deps
 	@cmake --build build/fuzz -j$(JOBS) --target fuzzers
 	@ctest --test-dir build/fuzz --output-on-failure
 
+test-win64: win64 wineprefix
+	@echo "test-win64: static checks of build/win64/cdafields.dll, then the host and unit tests under wine64"
+	@ctest --test-dir build/win64 --output-on-failure -j$(JOBS)
+
+test-win32: win32 wineprefix
+	@echo "test-win32: static checks of build/win32/cdafields.dll, then the host tests under 32-bit wine through qemu-i386 (about a minute)"
+	@ctest --test-dir build/win32 --output-on-failure -j$(JOBS)
+
 # The main suite last, so that its summary closes the output.
-test: test-fuzz test-tsan test-heap test-native
+test: test-fuzz test-tsan test-heap test-win64 test-win32 test-native
 
 fuzz: deps
 	@cmake --preset fuzz -DCDAFIELDS_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
@@ -61,6 +88,15 @@ bench: deps
 	@cmake --preset bench >/dev/null
 	@cmake --build build/bench -j$(JOBS) --target cdafields_bench
 	@build/bench/cdafields_bench
+
+dist: win32 win64
+	@[ -f README.md ] || { echo "dist: README.md is missing" >&2; exit 1; }
+	@mkdir -p dist
+	@for arch in win32 win64; do \
+	    rm -f dist/cdafields-$$arch.zip; \
+	    zip -q -X -j dist/cdafields-$$arch.zip build/$$arch/cdafields.dll README.md LICENSE; \
+	    echo "dist/cdafields-$$arch.zip"; \
+	done
 
 clean:
 	rm -rf build dist

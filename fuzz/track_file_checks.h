@@ -8,10 +8,16 @@
 
 namespace fuzz_checks {
 
-// ContentGetValue as a host calls it: linked in (the fuzzer) or found in the loaded library.
-using GetValueFn = std::int32_t (*)(const char* fileName, std::int32_t fieldIndex,
-                                    std::int32_t unitIndex, void* fieldValue, std::int32_t maxlen,
-                                    std::int32_t flags);
+// ContentGetValue as a host calls it: linked in (the fuzzer) or found in the loaded library;
+// stdcall on 32-bit Windows.
+#if defined(_WIN32)
+#define FUZZ_CHECKS_CALL __stdcall
+#else
+#define FUZZ_CHECKS_CALL
+#endif
+using GetValueFn = std::int32_t(FUZZ_CHECKS_CALL*)(const char* fileName, std::int32_t fieldIndex,
+                                                   std::int32_t unitIndex, void* fieldValue,
+                                                   std::int32_t maxlen, std::int32_t flags);
 
 // Writes `data` as a track file into the existing folder `folder` and asks for every field and
 // unit, one index past each end included, each with a maxlen and flags drawn from the input.

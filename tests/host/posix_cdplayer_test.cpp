@@ -1,5 +1,6 @@
-// What only a POSIX system shows of the CD player database: which files are opened and how,
-// files that are no files, and a huge sparse file.
+// What only a POSIX system shows of the CD player database: where it is looked for, which files
+// are opened and how, files that are no files, a huge sparse file, and the character set of
+// the texts.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -131,6 +132,30 @@ TEST_F(PosixCdPlayer, AHugeSparseDatabaseIsReadThrough) {
     const auto answer = installed_.Query(Track(), kCdPlayerField, 1);
     EXPECT_EQ(8, answer.result);
     EXPECT_EQ("Far Away", answer.value->Text());
+}
+
+TEST_F(PosixCdPlayer, TheDatabaseIsTheOneBesideTheLibrary) {
+    tracks_.Write("cdplayer.ini", "[8A0F2C1D]\nartist=beside the track\n");
+    const std::string track = Track();
+    EXPECT_EQ(kFieldEmpty, installed_.Query(track, kCdPlayerField, 1).result);
+    installed_.WriteDatabase("[8A0F2C1D]\nartist=beside the library\n");
+    const auto answer = installed_.Query(track, kCdPlayerField, 1);
+    EXPECT_EQ(8, answer.result);
+    EXPECT_EQ("beside the library", answer.value->Text());
+}
+
+// Our own reader hands texts over in UTF-8, this build's ANSI code page.
+TEST_F(PosixCdPlayer, AUtf16DatabaseComesBackAsUtf8) {
+    const char16_t text[] = u"\xFEFF[8A0F2C1D]\r\nartist=Caf\u00E9 \U0001F3B5\r\n";
+    std::string bytes;
+    for (const char16_t unit : std::u16string(text)) {
+        bytes += static_cast<char>(unit & 0xFF);
+        bytes += static_cast<char>(unit >> 8);
+    }
+    installed_.WriteDatabase(bytes);
+    const auto answer = installed_.Query(Track(), kCdPlayerField, 1);
+    EXPECT_EQ(8, answer.result);
+    EXPECT_EQ("Caf\xC3\xA9 \xF0\x9F\x8E\xB5", answer.value->Text());
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // What only a POSIX system can show: locks held by others, files that are no files, links,
-// permissions and the system's limits on names.
+// permissions, the system's limits on names, names that differ only in letter case, and names
+// longer than a Windows program can open.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -256,6 +257,40 @@ TEST(PosixFiles, ReadingLeavesTheFileAsItWas) {
     EXPECT_EQ(before.st_mtim.tv_sec, after.st_mtim.tv_sec);
     EXPECT_EQ(before.st_mtim.tv_nsec, after.st_mtim.tv_nsec);
     EXPECT_EQ(before.st_mode, after.st_mode);
+}
+
+TEST(PosixFiles, LetterCaseCounts) {
+    TempFolder folder;
+    const auto lower = folder.Write("c.cda", TrackBuilder().Serial(0xC).File());
+    const auto upper = folder.Write("C.cda", TrackBuilder().Serial(0xD).File());
+    EXPECT_EQ("C", Serial(lower));
+    EXPECT_EQ("D", Serial(upper));
+    EXPECT_EQ("C", Serial(lower));
+}
+
+TEST(PosixFiles, NamesLongerThan259CharactersAreReadEveryTime) {
+    TempFolder folder;
+    for (std::size_t length : {260, 600}) {
+        const auto name = folder.WriteWithNameLength(length, TrackBuilder().Serial(0x1).File());
+        EXPECT_EQ("1", Serial(name)) << length;
+        TempFolder::WriteTo(name, TrackBuilder().Serial(0xE).File());
+        EXPECT_EQ("E", Serial(name)) << length;
+        std::filesystem::remove(name);
+        EXPECT_EQ(-2, Query(name, 0, 0).result) << length;
+    }
+}
+
+TEST(PosixFiles, TheFirst259CharactersOfALongerNameNeverHit) {
+    // The cache keeps only the first 259 characters of this name; a query for exactly those
+    // characters names another file, and must read that one.
+    TempFolder folder;
+    const auto longName = folder.WriteWithNameLength(400, TrackBuilder().Serial(0x400).File());
+    EXPECT_EQ("400", Serial(longName));
+    const std::string prefix = longName.substr(0, 259);
+    ASSERT_NE('/', prefix.back());
+    ASSERT_FALSE(std::filesystem::exists(prefix));
+    TempFolder::WriteTo(prefix, TrackBuilder().Serial(0x259).File());
+    EXPECT_EQ("259", Serial(prefix));
 }
 
 }  // namespace

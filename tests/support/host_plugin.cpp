@@ -6,7 +6,13 @@
 namespace testing_support {
 
 std::string BuiltPluginPath() {
+#if defined(_WIN32)
+    // The build puts the library beside the test programs, and under Wine the build's own path
+    // would need translating; beside the executable is where a Windows loader looks first.
+    return cdainfo::ExecutableFolder() + cdainfo::PluginFileName();
+#else
     return CDAFIELDS_PLUGIN_PATH;
+#endif
 }
 
 std::unique_ptr<cdainfo::PluginLibrary> LoadPluginOrDie(const std::string& path) {

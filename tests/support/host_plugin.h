@@ -8,7 +8,8 @@
 
 namespace testing_support {
 
-// The library the build produced (its path is compiled into the test).
+// The library the build produced (its path is compiled into the test; on Windows, the one
+// beside the test program).
 const cdainfo::PluginLibrary& Plugin();
 
 // Loads the library at `path`, failing the test program if it cannot.

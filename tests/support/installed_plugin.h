@@ -14,15 +14,18 @@ namespace testing_support {
 class InstalledPlugin {
   public:
     InstalledPlugin();
+    ~InstalledPlugin();
     InstalledPlugin(const InstalledPlugin&) = delete;
     InstalledPlugin& operator=(const InstalledPlugin&) = delete;
 
     const TempFolder& folder() const { return folder_; }
     const cdainfo::PluginLibrary& plugin() const { return *plugin_; }
     std::string LibraryPath() const;
-    // "cdplayer.ini" beside the library.
-    std::string DatabasePath() const { return folder_.PathOf("cdplayer.ini"); }
-    void WriteDatabase(const std::string& content) const { folder_.Write("cdplayer.ini", content); }
+    // The "cdplayer.ini" this copy reads: beside the library on POSIX; on Windows the one in
+    // the Windows folder, where the platform's profile service looks for a bare name. There,
+    // one found at the start is set aside, and put back when this object goes.
+    std::string DatabasePath() const;
+    void WriteDatabase(const std::string& content) const;
 
     // One ContentGetValue call of this copy into a guarded buffer.
     QueryResult Query(const std::string& file, std::int32_t field, std::int32_t unit,

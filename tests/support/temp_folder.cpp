@@ -44,6 +44,21 @@ void TempFolder::WriteTo(const std::string& path, const std::string& content) {
     }
 }
 
+std::string TempFolder::WriteWithNameLength(std::size_t length, const std::string& content) const {
+    std::string name = path_.string();
+    while (name.size() + 1 + 100 < length) {
+        name += "/" + std::string(99, 'd');
+        std::filesystem::create_directory(name);
+    }
+    name += "/";
+    if (name.size() >= length) {
+        throw std::runtime_error("the temporary folder's name is too long for this length");
+    }
+    name += std::string(length - name.size(), 'f');
+    WriteTo(name, content);
+    return name;
+}
+
 std::vector<std::string> TempFolder::Entries() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(path_)) {

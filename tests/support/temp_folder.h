@@ -20,6 +20,9 @@ class TempFolder {
     // Writes `content` to the file `path`, anywhere.
     static void WriteTo(const std::string& path, const std::string& content);
     std::string PathOf(const std::string& name) const { return (path_ / name).string(); }
+    // Writes `content` to a file whose full name is exactly `length` characters, in nested
+    // folders joined by "/" as needed, and answers that name.
+    std::string WriteWithNameLength(std::size_t length, const std::string& content) const;
     // The names of the entries in the folder, sorted: shows whether anything was created.
     std::vector<std::string> Entries() const;
 

@@ -1,0 +1,84 @@
+# Wine for the Windows tests: one prefix that serves 64-bit and 32-bit programs alike, and
+# qemu-i386 for the 32-bit ones, since this kernel does not run 32-bit x86 programs itself.
+# Sourced by run-windows-tests.sh; run on its own (scripts/wine-env.sh PREFIX) it only makes
+# sure that qemu-i386 is registered and the prefix exists. Every step is skipped when done.
+
+export WINEDEBUG=-all
+# No .NET or HTML engine: nothing here needs them, and installing them would ask for downloads.
+# No debugger either: a test program that crashes must end at once, not wait in winedbg.
+export WINEDLLOVERRIDES="mscoree,mshtml=d;winedbg.exe=d"
+# qemu-i386 must leave the top of the 32-bit address space to Wine.
+export QEMU_RESERVED_VA=0xffff0000
+
+readonly WINE_ENV_WINE32=/usr/lib/wine/wine
+readonly WINE_ENV_WINE64=/usr/lib/wine/wine64
+readonly WINE_ENV_BINFMT=/proc/sys/fs/binfmt_misc
+
+wine_env_loader_name() {
+    if [ "$1" = win32 ]; then
+        echo "wine (32-bit, through qemu-i386)"
+    else
+        echo "wine64"
+    fi
+}
+
+# Hands 32-bit x86 ELF programs (the 32-bit Wine loader among them) to qemu-i386.
+wine_env_register_qemu() {
+    [ -e "$WINE_ENV_BINFMT/qemu-i386" ] && return 0
+    if [ "$(id -u)" != 0 ]; then
+        echo "wine-env: qemu-i386 is not registered with binfmt_misc and this is not root" >&2
+        return 1
+    fi
+    if [ ! -e "$WINE_ENV_BINFMT/register" ]; then
+        mount -t binfmt_misc binfmt_misc "$WINE_ENV_BINFMT"
+    fi
+    echo "wine-env: registering /usr/bin/qemu-i386 for 32-bit x86 programs (binfmt_misc)"
+    # The kernel decodes the \x escapes itself. Flag F: the interpreter is opened now, so it
+    # also works inside other mount namespaces.
+    printf '%s' ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386:F' \
+        >"$WINE_ENV_BINFMT/register"
+}
+
+# Creates the prefix once. Started from the 32-bit loader with WINEARCH=win64, Wine sets up the
+# 64-bit system and the 32-bit one beside it (a prefix first started with wine64 lacks the
+# 32-bit files). A lock keeps two test programs from creating it at once.
+wine_env_prefix() {
+    local prefix=$1
+    mkdir -p "$(dirname "$prefix")"
+    (
+        flock 9
+        [ -e "$prefix/.cdafields-ready" ] && exit 0
+        echo "wine-env: creating the Wine prefix $prefix (once; a few minutes)"
+        rm -rf "$prefix"
+        local start
+        start=$(date +%s)
+        WINEPREFIX=$prefix WINEARCH=win64 "$WINE_ENV_WINE32" wineboot --init
+        WINEPREFIX=$prefix /usr/lib/wine/wineserver -w
+        touch "$prefix/.cdafields-ready"
+        echo "wine-env: prefix ready after $(($(date +%s) - start)) s"
+    ) 9>"$prefix.lock"
+}
+
+# Both architectures need the 32-bit loader, since it is what creates the prefix.
+wine_env_setup() {
+    local prefix
+    prefix=$(realpath -m "$1")
+    wine_env_register_qemu
+    wine_env_prefix "$prefix"
+    export WINEPREFIX=$prefix
+}
+
+wine_env_run() {
+    local arch=$1
+    shift
+    if [ "$arch" = win32 ]; then
+        "$WINE_ENV_WINE32" "$@"
+    else
+        "$WINE_ENV_WINE64" "$@"
+    fi
+}
+
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+    set -euo pipefail
+    wine_env_setup "${1:?usage: scripts/wine-env.sh PREFIX}"
+fi
