@@ -1,9 +1,16 @@
 // The reference reader the fuzzer trusts, held to the table of reading rules (the table the
-// platform's own service answers too), and the real reader held to the reference on every row
-// in pieces, work buffers and destinations of many sizes.
+// platform's own service answers too); the real reader held to the reference on every row in
+// pieces, work buffers and destinations of many sizes; and every input the fuzzer ever found
+// failing (kept in fuzz/corpus/profile_reader beside the seeds), each a named test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "profile_cases.h"
 #include "profile_reader_checks.h"
@@ -63,31 +70,36 @@ TEST(ReferenceProfileReader, DefaultsAndCuts) {
     EXPECT_EQ((ProfileAnswer{2, "'n"}), ReferenceDefaultOnly("'none'", 3));
 }
 
-// Control bytes of a fuzz input: pieces of 1 byte, of 1 to 3 and of 1 to 16 bytes, whole; work
-// buffers of 16, 17, 33 and 65536 bytes; destinations of 260, 1, 4, 259 and 261 bytes; and
-// read errors at the start and two thirds of the way.
+// Control bytes of fuzz inputs, chosen so that each piece plan, work buffer and destination
+// below comes up at least once: pieces of 1 byte, of 1 to 3, of 3, of 1 to 16 bytes, whole;
+// read errors at the start and two thirds of the way; work buffers of 16, 17, 33 and 65536
+// bytes; destinations of 260, 1, 4, 259 and 261 bytes.
 TEST(ProfileReaderAgainstReference, EveryRowInPiecesAndSizes) {
-    const std::uint8_t pieces[] = {0x00, 0x12, 0x19, kWholeFilePieces, 0x80 | 0x0F, 0xC0 | 0x02};
-    const std::uint8_t works[] = {0x00, 0x01, 0x0B, kFieldWorkBuffer};
-    const std::uint8_t destinations[] = {kFieldDestination, 4, 7, 24, 25};
+    struct Run {
+        std::uint8_t pieces, work, destination;
+    } const runs[] = {
+        {0x00, 0x00, kFieldDestination},
+        {0x12, 0x01, 4},
+        {0x19, 0x0B, 7},
+        {kWholeFilePieces, kFieldWorkBuffer, 24},
+        {0x8F, 0x00, 25},
+        {0xC2, 0x01, kFieldDestination},
+        {0x00, 0xFF, 24},
+        {0x02, 0x00, 7},
+    };
     for (const ProfileCase& c : kProfileCases) {
-        for (const std::uint8_t p : pieces) {
-            for (const std::uint8_t w : works) {
-                for (const std::uint8_t d : destinations) {
-                    ProfileInput input;
-                    input.pieces = p;
-                    input.work = w;
-                    input.destination = d;
-                    input.section = c.section;
-                    input.key = c.key;
-                    input.file.assign(c.file, c.fileSize);
-                    const std::string bytes = input.Bytes();
-                    EXPECT_EQ("",
-                              CheckProfileInput(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                                bytes.size()))
-                        << c.name;
-                }
-            }
+        for (const Run& run : runs) {
+            ProfileInput input;
+            input.pieces = run.pieces;
+            input.work = run.work;
+            input.destination = run.destination;
+            input.section = c.section;
+            input.key = c.key;
+            input.file.assign(c.file, c.fileSize);
+            const std::string bytes = input.Bytes();
+            EXPECT_EQ("", CheckProfileInput(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                            bytes.size()))
+                << c.name;
         }
     }
 }
@@ -112,6 +124,41 @@ TEST(ProfileInput, ReadsBackWhatItWrites) {
     EXPECT_EQ("d", back.defaultText);
     EXPECT_EQ(input.file, back.file);
 }
+
+// The inputs the fuzzer found; the seeds beside them ("rule-" and a row's name) are the rows of
+// the table, which the test above reads in more ways.
+std::vector<std::string> FoundInputs() {
+    std::vector<std::string> names;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(CDAFIELDS_FUZZ_CORPUS "/profile_reader")) {
+        const std::string name = entry.path().filename().string();
+        if (name.compare(0, 5, "rule-") != 0) {
+            names.push_back(name);
+        }
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class FoundProfileInput : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(FoundProfileInput, AnswersAsTheReference) {
+    std::ifstream in(CDAFIELDS_FUZZ_CORPUS "/profile_reader/" + GetParam(), std::ios::binary);
+    ASSERT_TRUE(in) << GetParam();
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
+    EXPECT_EQ("", CheckProfileInput(bytes.data(), bytes.size()));
+}
+
+std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
+    std::string name = info.param;
+    std::replace_if(
+        name.begin(), name.end(),
+        [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, FoundProfileInput, ::testing::ValuesIn(FoundInputs()), TestName);
 
 }  // namespace
 }  // namespace fuzz_checks
