@@ -62,11 +62,11 @@ test-heap: deps
 	@cmake --build build/native -j$(JOBS) --target heap_tests
 	@ctest --test-dir build/native -L heap --output-on-failure
 
-# Every kept input once, then a brief run of each fuzzer.
+# Every kept input once, then a brief run of each fuzzer; the fuzzers run side by side.
 test-fuzz: deps
 	@cmake --preset fuzz -DCDAFIELDS_FUZZ_SECONDS=$(FUZZ_BRIEF_SECONDS) >/dev/null
 	@cmake --build build/fuzz -j$(JOBS) --target fuzzers
-	@ctest --test-dir build/fuzz --output-on-failure
+	@ctest --test-dir build/fuzz --output-on-failure -j$(JOBS)
 
 test-win64: win64 wineprefix
 	@echo "test-win64: static checks of build/win64/cdafields.dll, then the host and unit tests under wine64"
@@ -82,7 +82,7 @@ test: test-fuzz test-tsan test-heap test-win64 test-win32 test-native
 fuzz: deps
 	@cmake --preset fuzz -DCDAFIELDS_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
 	@cmake --build build/fuzz -j$(JOBS) --target fuzzers
-	@ctest --test-dir build/fuzz --output-on-failure --verbose
+	@ctest --test-dir build/fuzz --output-on-failure --verbose -j$(JOBS)
 
 bench: deps
 	@cmake --preset bench >/dev/null

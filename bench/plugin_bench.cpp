@@ -1,6 +1,7 @@
 // Queries through the built library, loaded as a host loads it, side by side with the floor
-// of what any reader must do: open, read 44 bytes, close. Ends with a table of ratios taken
-// from the medians of one run, so the figures compare like with like on whatever machine.
+// of what any reader must do: open, read 44 bytes, close; and for the CD player field, open,
+// read the whole database, close and scan it. Ends with a table of ratios taken from the
+// medians of one run, so the figures compare like with like on whatever machine.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -10,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -43,6 +45,51 @@ std::string TrackRecord(std::uint32_t serial) {
     return std::string(reinterpret_cast<const char*>(r), sizeof r);
 }
 
+// A CD player database of at least `size` bytes as the platform writes one: CRLF line ends,
+// one section per disc, each with an artist, a title, a track count and twelve track titles.
+// Disc serials are volume serial numbers, as good as random: here from a fixed generator.
+// Answers the serial of the last disc, whose last track is the file's last line.
+std::uint32_t WriteDatabase(const std::filesystem::path& path, std::size_t size) {
+    std::string text;
+    std::uint32_t serial = 0;
+    std::uint64_t state = 0x2545F4914F6CDD1Dull;
+    for (std::uint32_t disc = 1; text.size() < size; ++disc) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        serial = static_cast<std::uint32_t>(state >> 32);
+        char line[128];
+        std::snprintf(line, sizeof line,
+                      "[%X]\r\nartist=The Artist of Disc %u\r\ntitle=The Title of Disc %u\r\n"
+                      "numtracks=12\r\n",
+                      serial, disc, disc);
+        text += line;
+        for (int track = 0; track < 12; ++track) {
+            std::snprintf(line, sizeof line, "%d=Track %d of Disc %u\r\n", track, track + 1, disc);
+            text += line;
+        }
+    }
+    std::ofstream(path, std::ios::binary) << text;
+    return serial;
+}
+
+// A copy of the library in a folder of its own beside a generated database, and a track file
+// of the twelfth track of the database's last disc: its field-8 lookup reads key "11" of the
+// last section, the file's last line, so the reader goes through the whole file.
+struct DatabaseCopy {
+    const char* label;
+    std::size_t size;
+    std::filesystem::path database;
+    std::string track;
+    std::unique_ptr<cdainfo::PluginLibrary> plugin;
+};
+
+// The database sizes measured.
+constexpr struct {
+    const char* label;
+    std::size_t size;
+} kDatabaseSizes[] = {{"10KB", 10 * 1000}, {"1MB", 1000 * 1000}, {"10MB", 10 * 1000 * 1000}};
+
 // The files, the library and the host's list of queries, set up once for the whole run.
 struct Setup {
     std::filesystem::path folder;
@@ -50,6 +97,7 @@ struct Setup {
     std::vector<std::string> walk;
     std::unique_ptr<cdainfo::PluginLibrary> plugin;
     std::vector<FieldUnit> queries;  // every field in every unit, in catalogue order
+    std::vector<DatabaseCopy> databases;
 
     Setup() {
         std::string pattern =
@@ -68,11 +116,9 @@ struct Setup {
             walk.push_back(Write(name, 0xD15C0000u + static_cast<std::uint32_t>(i)));
         }
 
-        std::string error;
-        plugin = cdainfo::PluginLibrary::Load(CDAFIELDS_PLUGIN_PATH, error);
-        if (!plugin) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            std::exit(1);
+        plugin = LoadOrExit(CDAFIELDS_PLUGIN_PATH);
+        for (const auto& size : kDatabaseSizes) {
+            databases.push_back(InstallWithDatabase(size.label, size.size));
         }
         // The catalogue walk a host makes once: each field, and each unit of its units text.
         char name[260], units[260];
@@ -89,13 +135,46 @@ struct Setup {
     }
     ~Setup() {
         plugin.reset();
+        databases.clear();
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }
-    std::string Write(const std::string& name, std::uint32_t serial) const {
+    std::string Write(const std::string& name, std::uint32_t serial,
+                      std::uint16_t trackNumber = 1) const {
         const std::string path = (folder / name).string();
-        std::ofstream(path, std::ios::binary) << TrackRecord(serial);
+        std::string record = TrackRecord(serial);
+        record[22] = static_cast<char>(trackNumber & 0xFF);
+        record[23] = static_cast<char>(trackNumber >> 8);
+        std::ofstream(path, std::ios::binary) << record;
         return path;
+    }
+    static std::unique_ptr<cdainfo::PluginLibrary> LoadOrExit(const std::string& path) {
+        std::string error;
+        auto loaded = cdainfo::PluginLibrary::Load(path, error);
+        if (!loaded) {
+            std::fprintf(stderr, "%s\n", error.c_str());
+            std::exit(1);
+        }
+        return loaded;
+    }
+    DatabaseCopy InstallWithDatabase(const char* label, std::size_t size) const {
+        const std::filesystem::path home = folder / (std::string("db-") + label);
+        std::filesystem::create_directory(home);
+        const std::filesystem::path library =
+            home / std::filesystem::path(CDAFIELDS_PLUGIN_PATH).filename();
+        std::filesystem::copy_file(CDAFIELDS_PLUGIN_PATH, library);
+        DatabaseCopy copy{label, size, home / "cdplayer.ini", "", nullptr};
+        const std::uint32_t lastDisc = WriteDatabase(copy.database, size);
+        copy.track = Write(std::string("db-") + label + "/track12.cda", lastDisc, 12);
+        copy.plugin = LoadOrExit(library.string());
+        // The lookup must find its title, or the figures would be those of a failure.
+        alignas(8) char value[260];
+        const std::int32_t result = copy.plugin->GetValue(copy.track.c_str(), 8, 0, value, 260, 0);
+        if (result != 8 || std::strncmp(value, "Track 12 of Disc ", 17) != 0) {
+            std::fprintf(stderr, "the %s database's lookup answered %d\n", label, result);
+            std::exit(1);
+        }
+        return copy;
     }
     std::int32_t Ask(const std::string& file, const FieldUnit& q) const {
         alignas(8) char value[260];
@@ -194,8 +273,37 @@ void WalkFloor(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kWalkFiles);
 }
 
-// The cdplayer.ini lookups (field 8) against the floor of reading the whole database once and
-// scanning it with memchr, at 10 KB, 1 MB and 10 MB, join here with the database reader.
+// A track title from the database (field 8, unit 0) through the library's copy that sits
+// beside it. The track file stays cached, so every query is the database lookup itself.
+void Field8Lookup(benchmark::State& state, const DatabaseCopy* copy) {
+    alignas(8) char value[260];
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(copy->plugin->GetValue(copy->track.c_str(), 8, 0, value, 260, 0));
+        benchmark::DoNotOptimize(value);
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(copy->size));
+}
+
+// The floor of a lookup: the whole database read once into a buffer that holds it (open, read
+// to the end, close), then one memchr pass over every byte of it.
+void Field8Floor(benchmark::State& state, const DatabaseCopy* copy) {
+    const std::string path = copy->database.string();
+    std::vector<char> buffer(std::filesystem::file_size(copy->database) + 1);
+    for (auto _ : state) {
+        const int fd = open(path.c_str(), O_RDONLY);
+        if (fd < 0) {
+            std::abort();
+        }
+        std::size_t length = 0;
+        for (ssize_t got; (got = read(fd, buffer.data() + length, buffer.size() - length)) > 0;) {
+            length += static_cast<std::size_t>(got);
+        }
+        close(fd);
+        // The database holds no NUL: the search goes through every byte.
+        benchmark::DoNotOptimize(std::memchr(buffer.data(), '\0', length));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(copy->size));
+}
 
 constexpr int kRepetitions = 7;
 BENCHMARK(Hit)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
@@ -237,38 +345,52 @@ class MedianKeeper : public benchmark::ConsoleReporter {
     std::map<std::string, Median> medians_;
 };
 
-void PrintRatios(const MedianKeeper& m, std::size_t queriesPerFile) {
+void PrintRatios(const MedianKeeper& m, const Setup& setup) {
     using Median = MedianKeeper::Median;
+    const auto ran = [](const Median& x) { return x.wall != 0 && x.cpu != 0; };
+    // A row of a / b; left out when either did not run (a filtered run).
+    const auto row = [&](const std::string& what, const Median& a, const Median& b, double scale,
+                         const char* unit, const char* target) {
+        if (ran(a) && ran(b)) {
+            std::printf("%-58s %8.2f%s %8.2f%s   %s\n", what.c_str(), scale * a.wall / b.wall, unit,
+                        scale * a.cpu / b.cpu, unit, target);
+        }
+    };
     const Median hit = m.Of("Hit"), miss = m.Of("Miss"), floor = m.Of("Floor"),
                  checked = m.Of("FloorChecked"), walk = m.Of("Walk"), walkFloor = m.Of("WalkFloor");
-    for (const Median& x : {hit, miss, floor, checked, walk, walkFloor}) {
-        if (x.wall == 0 || x.cpu == 0) {
-            return;
+    std::printf(
+        "\nRatios of medians, one run                                   wall       cpu   "
+        "target\n");
+    row("hit / miss, per query", hit, miss, 100, "%", "< 2%");
+    row("miss / floor (open, pread 44, close)", miss, floor, 1, "x", "<= 1.25x");
+    row("miss / floor with fstat and flock", miss, checked, 1, "x", "");
+    row("floor with fstat and flock / floor", checked, floor, 1, "x", "");
+    row("walk of 1,000 files, all fields: per file / floor", walk, walkFloor, 1, "x", "");
+    for (const DatabaseCopy& copy : setup.databases) {
+        row(std::string("field 8 lookup / floor (read whole file + memchr), ") + copy.label,
+            m.Of(std::string("Field8Lookup/") + copy.label),
+            m.Of(std::string("Field8Floor/") + copy.label), 1, "x", "<= 1.3x");
+    }
+
+    std::printf("\nMedians (wall)\n");
+    if (ran(hit) && ran(miss) && ran(floor) && ran(checked)) {
+        std::printf("hit %.1f ns, miss %.0f ns, floor %.0f ns, floor with checks %.0f ns\n",
+                    hit.wall, miss.wall, floor.wall, checked.wall);
+    }
+    if (ran(walk) && ran(walkFloor)) {
+        std::printf("walk %.0f ns a file (%zu queries), its floor %.0f ns a file\n",
+                    walk.wall / kWalkFiles, setup.queries.size(), walkFloor.wall / kWalkFiles);
+    }
+    for (const DatabaseCopy& copy : setup.databases) {
+        const Median lookup = m.Of(std::string("Field8Lookup/") + copy.label);
+        const Median lookupFloor = m.Of(std::string("Field8Floor/") + copy.label);
+        if (ran(lookup) && ran(lookupFloor)) {
+            std::printf("field 8 lookup, %s database (%zu bytes): %.1f us, its floor %.1f us\n",
+                        copy.label,
+                        static_cast<std::size_t>(std::filesystem::file_size(copy.database)),
+                        lookup.wall / 1000, lookupFloor.wall / 1000);
         }
     }
-    const auto row = [](const char* what, double wall, double cpu, const char* unit,
-                        const char* target) {
-        std::printf("%-52s %8.2f%s %8.2f%s   %s\n", what, wall, unit, cpu, unit, target);
-    };
-    std::printf(
-        "\nRatios of medians, one run                             wall       cpu   target\n");
-    row("hit / miss, per query", 100 * hit.wall / miss.wall, 100 * hit.cpu / miss.cpu, "%", "< 2%");
-    row("miss / floor (open, pread 44, close)", miss.wall / floor.wall, miss.cpu / floor.cpu, "x",
-        "<= 1.25x");
-    row("miss / floor with fstat and flock", miss.wall / checked.wall, miss.cpu / checked.cpu, "x",
-        "");
-    row("floor with fstat and flock / floor", checked.wall / floor.wall, checked.cpu / floor.cpu,
-        "x", "");
-    row("walk of 1,000 files, all fields: per file / floor", walk.wall / walkFloor.wall,
-        walk.cpu / walkFloor.cpu, "x", "");
-    std::printf(
-        "field 8 lookup / whole-file read + memchr floor       pending the cdplayer.ini "
-        "reader\n");
-    std::printf(
-        "\nMedians (wall): hit %.1f ns, miss %.0f ns, floor %.0f ns, floor with checks "
-        "%.0f ns;\nwalk %.0f ns a file (%zu queries), its floor %.0f ns a file\n",
-        hit.wall, miss.wall, floor.wall, checked.wall, walk.wall / kWalkFiles, queriesPerFile,
-        walkFloor.wall / kWalkFiles);
 }
 
 }  // namespace
@@ -285,9 +407,18 @@ int main(int argc, char** argv) {
     }
     Setup setup;
     gSetup = &setup;
+    for (const DatabaseCopy& copy : setup.databases) {
+        for (const auto& [name, fn] : {std::make_pair("Field8Lookup/", Field8Lookup),
+                                       std::make_pair("Field8Floor/", Field8Floor)}) {
+            benchmark::RegisterBenchmark((std::string(name) + copy.label).c_str(), fn, &copy)
+                ->Repetitions(kRepetitions)
+                ->ReportAggregatesOnly(true)
+                ->Unit(benchmark::kMicrosecond);
+        }
+    }
     MedianKeeper reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRatios(reporter, setup.queries.size());
+    PrintRatios(reporter, setup);
     benchmark::Shutdown();
     gSetup = nullptr;
     return 0;

@@ -15,11 +15,14 @@ namespace cdafields {
 namespace {
 
 constexpr std::size_t kPathCapacity = 4096;
-constexpr std::size_t kReadBufferSize = 64 * 1024;
+// Large pieces: a read call costs as much as scanning tens of kilobytes (a 10 MB database read
+// in 64 KB pieces took 1.6 times as long as in 512 KB ones), while pieces much larger than
+// the processor's cache gained nothing more (make bench).
+constexpr std::size_t kReadBufferSize = 512 * 1024;
 
-// Static rather than on the stack: a host may run its queries on threads with small stacks,
-// and 64 KB is a large share of those. Sharing it is safe because profile lookups happen only
-// inside value queries, which hold the process-wide QueryLock from start to end.
+// Static rather than on the stack: a host may run its queries on threads with small stacks.
+// Sharing it is safe because profile lookups happen only inside value queries, which hold the
+// process-wide QueryLock from start to end.
 unsigned char gReadBuffer[kReadBufferSize];
 
 class FileBytes final : public ProfileByteSource {
@@ -48,21 +51,38 @@ bool Append(char* path, std::size_t& length, const char* text, std::size_t count
     return true;
 }
 
+// The folder of this library's own file, with its trailing "/"; empty when the library was
+// loaded by a name without a folder, which means the current one. Found once, since a loaded
+// library does not move. Null when it cannot be found.
+const char* LibraryFolder() {
+    static const struct Folder {
+        char path[kPathCapacity] = {};
+        bool found = false;
+        Folder() {
+            Dl_info self{};
+            if (dladdr(reinterpret_cast<void*>(&GetProfileString), &self) == 0 ||
+                self.dli_fname == nullptr) {
+                return;
+            }
+            const char* slash = std::strrchr(self.dli_fname, '/');
+            const std::size_t length = slash == nullptr ? 0 : slash - self.dli_fname + 1;
+            if (length < sizeof path) {
+                std::memcpy(path, self.dli_fname, length);
+                found = true;
+            }
+        }
+    } folder;
+    return folder.found ? folder.path : nullptr;
+}
+
 // The file a profile name stands for: a name with a "/" as it stands, any other one in the
 // folder of this library's own file. There is no setting, variable or search path for it.
 bool ResolveProfilePath(const char* fileName, char* path) {
     std::size_t length = 0;
     path[0] = '\0';
     if (std::strchr(fileName, '/') == nullptr) {
-        Dl_info self{};
-        if (dladdr(reinterpret_cast<void*>(&GetProfileString), &self) == 0 ||
-            self.dli_fname == nullptr) {
-            return false;
-        }
-        // The library's name as it was loaded: a name without a folder means the current one.
-        const char* slash = std::strrchr(self.dli_fname, '/');
-        const std::size_t folder = slash == nullptr ? 0 : slash - self.dli_fname + 1;
-        if (!Append(path, length, self.dli_fname, folder)) {
+        const char* folder = LibraryFolder();
+        if (folder == nullptr || !Append(path, length, folder, std::strlen(folder))) {
             return false;
         }
     }

@@ -8,6 +8,8 @@
 // - Lines end at LF, at CR, or at the end of the file; a CR LF pair ends one line. A NUL byte
 //   does not end a line.
 // - White space is the ASCII blank, tab, LF, vertical tab, form feed, CR, and Ctrl-Z (0x1A).
+// - A line of nothing but white space counts for nothing: it is neither a header nor a key
+//   line, not even of a key with the empty name.
 // - A line whose first character after white space is "[" and which holds a "]" after it is a
 //   section header; the section's name is the text between the "[" and the line's last "]".
 //   A line starting with "[" but without "]" is an ordinary line of the current section. Lines

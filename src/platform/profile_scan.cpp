@@ -41,19 +41,40 @@ bool OnlyBlanksBefore(const unsigned char* begin, const unsigned char* at, bool 
     return cleanBefore;
 }
 
-// The first "[" in [p, end) with only white space before it on its line, or null. `clean`
-// tells whether the line held only white space before p, and is brought up to date for end.
-// Outside the section asked for nothing but headers matters, and a header needs a "[", so the
-// scan jumps from "[" to "[" instead of walking the lines.
-const unsigned char* FindLineOpeningBracket(const unsigned char* p, const unsigned char* end,
-                                            bool& clean) {
+// Whether the line whose "[" is at `open` can be the header of the section `wanted`, judged
+// by the bytes after the "[" that are in this piece: white space, then the name asked for in
+// either letter case. A piece that ends first leaves it open. Most headers of other sections
+// fail at their first byte, without the walk through the header that the scan makes.
+bool MayOpenWanted(const unsigned char* open, const unsigned char* end, ProfileName wanted) {
+    const unsigned char* p = open + 1;
+    while (p != end && IsBlank(*p)) {
+        if (IsLineBreak(*p)) {
+            return false;  // the line is over before any "]"
+        }
+        ++p;
+    }
+    for (std::size_t i = 0; i < wanted.length && p != end; ++i, ++p) {
+        if (FoldCase(*p) != FoldCase(wanted.text[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The first "[" in [p, end) with only white space before it on its line and which may open
+// the section `wanted` (MayOpenWanted), or null. `clean` tells whether the line held only
+// white space before p, and is brought up to date for end. Outside the section asked for
+// nothing but its header matters, and a header needs a "[", so the scan jumps from "[" to "["
+// instead of walking the lines, and passes over other sections' headers at their first byte.
+const unsigned char* FindWantedHeader(const unsigned char* p, const unsigned char* end,
+                                      ProfileName wanted, bool& clean) {
     for (const unsigned char* from = p;;) {
         const void* hit = std::memchr(from, '[', static_cast<std::size_t>(end - from));
         if (hit == nullptr) {
             break;
         }
         const auto open = static_cast<const unsigned char*>(hit);
-        if (OnlyBlanksBefore(p, open, clean)) {
+        if (MayOpenWanted(open, end, wanted) && OnlyBlanksBefore(p, open, clean)) {
             return open;
         }
         from = open + 1;
@@ -129,12 +150,13 @@ ProfileScan::ProfileScan(ProfileName section, ProfileName key, unsigned char* de
       destination_(destination),
       capacity_(capacity),
       // The lines before the first header form the section with the empty name.
-      mode_(section.length == 0 ? Mode::LineStart : Mode::SeekHeader) {}
+      mode_(section.length == 0 ? Mode::LineStart : Mode::SeekHeader),
+      section_(section) {}
 
 bool ProfileScan::Scan(const unsigned char* p, const unsigned char* end) {
     while (p != end && mode_ != Mode::Done) {
         if (mode_ == Mode::SeekHeader) {
-            const unsigned char* open = FindLineOpeningBracket(p, end, lineClean_);
+            const unsigned char* open = FindWantedHeader(p, end, section_, lineClean_);
             if (open == nullptr) {
                 break;
             }

@@ -87,6 +87,7 @@ class ProfileScan {
     unsigned char* const destination_;
     const std::size_t capacity_;
     Mode mode_;
+    const ProfileName section_;
     Outcome outcome_ = Outcome::NotFound;
 
     bool lineClean_ = true;        // SeekHeader: only white space since the last line end

@@ -10,12 +10,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
 
-#include "host_plugin.h"
+#include "installed_plugin.h"
 #include "temp_folder.h"
 #include "track_builder.h"
 
@@ -142,7 +143,7 @@ void operator delete[](void* p, std::size_t) noexcept {
 
 namespace {
 
-using testing_support::Plugin;
+using testing_support::InstalledPlugin;
 using testing_support::TempFolder;
 using testing_support::TrackBuilder;
 
@@ -173,6 +174,24 @@ TEST(NoHeap, TheCounterSeesAllocationsFromEveryModule) {
     EXPECT_GE(seen, 4);
 }
 
+constexpr std::int32_t kString = 8;
+constexpr std::int32_t kFieldEmpty = -3;
+
+// The CD player database beside the library: disc B first; then other discs, more bytes of
+// them than the reader takes in one piece; then disc A, the last section, which holds a track
+// title, an artist and a quoted title but no track count, so that its lookups both find text
+// and miss. A lookup of A reads the whole file.
+std::string Database() {
+    std::string text = "[B]\r\nartist=Disc B\r\n1=The second track of B\r\n";
+    while (text.size() < 1536 * 1024) {
+        char disc[96];
+        std::snprintf(disc, sizeof disc, "[%X]\r\nartist=Someone\r\n0=A title\r\n1=Another one\r\n",
+                      0x5EED0000u + static_cast<unsigned>(text.size()));
+        text += disc;
+    }
+    return text + "[a]\r\n0=The first track of A\r\nArtist = Disc A \r\ntitle=\"Title\"\r\n";
+}
+
 // Value buffers and names are set up before a window opens; within it, only queries run.
 class NoHeapQueries : public ::testing::Test {
   protected:
@@ -182,15 +201,29 @@ class NoHeapQueries : public ::testing::Test {
     static constexpr int kQueriesPerFile =
         kFields * kUnits * static_cast<int>(sizeof kMaxlens / sizeof kMaxlens[0]);
 
+    // Answers of each kind, -3 to 8, of field 8 and of all fields.
+    struct Tally {
+        int all[12] = {};
+        int field8[12] = {};
+        void Count(std::int32_t field, std::int32_t result) {
+            ++all[result + 3];
+            if (field == 8) {
+                ++field8[result + 3];
+            }
+        }
+    };
+
     void SetUp() override {
-        getValue_ = Plugin().GetValue;  // loading the library allocates: before any window
+        // Loading the library allocates: before any window.
+        getValue_ = plugin_.plugin().GetValue;
+        plugin_.WriteDatabase(Database());
         a_ = folder_.Write("a.cda", TrackBuilder().Serial(0xA).File());
         b_ = folder_.Write("b.cda", TrackBuilder().Serial(0xB).Track(2).File());
     }
 
     // Every field, unit and capacity of `file`; `alternate`, when given, is asked between
-    // any two of them so that each query of `file` misses. Counts each kind of answer.
-    void AskEverything(const char* file, const char* alternate, int (&results)[12]) {
+    // any two of them so that each query of `file` misses.
+    void AskEverything(const char* file, const char* alternate, Tally& tally) {
         alignas(8) char value[300];
         for (std::int32_t field = -1; field <= 9; ++field) {
             for (std::int32_t unit = -1; unit <= 4; ++unit) {
@@ -198,14 +231,14 @@ class NoHeapQueries : public ::testing::Test {
                     if (alternate != nullptr) {
                         getValue_(alternate, 0, 0, value, 260, 0);
                     }
-                    const std::int32_t result =
-                        getValue_(file, field, unit, value, maxlen, field * 31 + unit);
-                    ++results[result + 3];  // -3 to 8
+                    tally.Count(field,
+                                getValue_(file, field, unit, value, maxlen, field * 31 + unit));
                 }
             }
         }
     }
 
+    InstalledPlugin plugin_;  // a copy of the library with the database beside it
     cdainfo::GetValueFn getValue_ = nullptr;
     TempFolder folder_;
     std::string a_, b_;
@@ -213,26 +246,27 @@ class NoHeapQueries : public ::testing::Test {
 
 TEST_F(NoHeapQueries, OnACacheHit) {
     alignas(8) char value[300];
-    ASSERT_EQ(8, getValue_(a_.c_str(), 0, 0, value, 260, 0));  // now cached
-    int results[12] = {};
+    ASSERT_EQ(kString, getValue_(a_.c_str(), 0, 0, value, 260, 0));  // now cached
+    Tally tally;
     long allocations = 0;
     {
         const AllocationWindow window;
         for (int round = 0; round < 3; ++round) {
-            AskEverything(a_.c_str(), nullptr, results);
+            AskEverything(a_.c_str(), nullptr, tally);
         }
         allocations = window.Allocations();
     }
     EXPECT_EQ(0, allocations);
     // The run did produce values of every kind: texts, numbers, times, sizes and refusals.
-    EXPECT_GT(results[8 + 3], 0);
-    EXPECT_GT(results[1 + 3], 0);
-    EXPECT_GT(results[2 + 3], 0);
-    EXPECT_GT(results[5 + 3], 0);
-    EXPECT_GT(results[-1 + 3], 0);
-    EXPECT_EQ(0, results[-2 + 3]);
-    // Field 8 asks the database at every query; its answers are counted here with the rest.
-    // Once the cdplayer.ini reader is in, give these discs a database so the lookups find text.
+    EXPECT_GT(tally.all[kString + 3], 0);
+    EXPECT_GT(tally.all[1 + 3], 0);
+    EXPECT_GT(tally.all[2 + 3], 0);
+    EXPECT_GT(tally.all[5 + 3], 0);
+    EXPECT_GT(tally.all[-1 + 3], 0);
+    EXPECT_EQ(0, tally.all[-2 + 3]);
+    // Field 8 read the database through for its texts and for the track count it lacks.
+    EXPECT_GT(tally.field8[kString + 3], 0);
+    EXPECT_GT(tally.field8[kFieldEmpty + 3], 0);
 }
 
 TEST_F(NoHeapQueries, OnAMissAndOnEveryFailure) {
@@ -249,22 +283,55 @@ TEST_F(NoHeapQueries, OnAMissAndOnEveryFailure) {
                              longName.c_str(), wildcard.c_str(),  folderName.c_str(), "",
                              nullptr};
 
-    int results[12] = {};
+    Tally tally;
     long allocations = 0;
     {
         const AllocationWindow window;
-        AskEverything(a_.c_str(), b_.c_str(), results);  // each query of A reads A again
+        AskEverything(a_.c_str(), b_.c_str(), tally);  // each query of A reads A again
+        AskEverything(b_.c_str(), a_.c_str(), tally);
         alignas(8) char value[300];
         for (const char* name : failing) {
             for (std::int32_t field = 0; field <= 8; ++field) {
-                ++results[getValue_(name, field, 0, value, 260, 0) + 3];
+                tally.Count(field, getValue_(name, field, 0, value, 260, 0));
             }
         }
         allocations = window.Allocations();
     }
     EXPECT_EQ(0, allocations);
-    EXPECT_GT(results[8 + 3], 0);
-    EXPECT_EQ(static_cast<int>(sizeof failing / sizeof failing[0]) * 9, results[-2 + 3]);
+    EXPECT_GT(tally.all[kString + 3], 0);
+    EXPECT_GT(tally.field8[kString + 3], 0);
+    EXPECT_GT(tally.field8[kFieldEmpty + 3], 0);
+    EXPECT_EQ(static_cast<int>(sizeof failing / sizeof failing[0]) * 9, tally.all[-2 + 3]);
+}
+
+// A database saved as UTF-16, which the reader turns into UTF-8 as it goes: no allocation
+// either.
+TEST_F(NoHeapQueries, InAUtf16Database) {
+    const std::string text = "[A]\r\n0=Caf\xc3\xa9\r\nartist=Disc A\r\n";
+    std::string utf16 = "\xff\xfe";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        // The text is ASCII but for one two-byte character, e-acute.
+        const unsigned unit = c == 0xC3 ? 0xE9 : c;
+        i += c == 0xC3 ? 1 : 0;
+        utf16 += static_cast<char>(unit & 0xFF);
+        utf16 += static_cast<char>(unit >> 8);
+    }
+    plugin_.WriteDatabase(utf16);
+
+    Tally tally;
+    long allocations = 0;
+    {
+        const AllocationWindow window;
+        AskEverything(a_.c_str(), nullptr, tally);
+        allocations = window.Allocations();
+    }
+    EXPECT_EQ(0, allocations);
+    EXPECT_GT(tally.field8[kString + 3], 0);
+    EXPECT_GT(tally.field8[kFieldEmpty + 3], 0);
+    alignas(8) char value[300];
+    ASSERT_EQ(kString, getValue_(a_.c_str(), 8, 0, value, 260, 0));
+    EXPECT_STREQ("Caf\xc3\xa9", value);
 }
 
 }  // namespace

@@ -58,6 +58,9 @@ inline constexpr ProfileCase kProfileCases[] = {
      "", true},
     {"a header with an empty name is a second section of that name", PROFILE_BYTES("[]\nj=b\n"), "",
      "j", 0, "", true},
+    {"a key with the empty name", PROFILE_BYTES("[A]\n \t = x\n"), "A", " ", 1, "x", true},
+    {"a blank line is no key with the empty name", PROFILE_BYTES("[A]\n \t\n=x\n"), "A", "", 1, "x",
+     true},
 
     // Letter case and white space around names and values.
     {"section names match in any letter case", PROFILE_BYTES("[8a0f2c1d]\n0=x\n"), "8A0F2C1D", "0",

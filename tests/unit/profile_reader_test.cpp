@@ -148,6 +148,40 @@ TEST(ProfileReader, LongLinesAreReadThrough) {
     }
 }
 
+// Headers of other sections are passed over by their first bytes; these are the ones that
+// look like the section asked for ("AB") up to some point, in pieces of every size.
+TEST(ProfileReader, HeadersOfOtherSectionsArePassedOver) {
+    struct Case {
+        const char* name;
+        std::string file;
+        Answer answer;
+    } const cases[] = {
+        {"a longer name", "[ABC]\nk=1\n[AB]\nk=2\n", {1, "2"}},
+        {"a shorter name", "[A]\nk=1\n[AB]\nk=2\n", {1, "2"}},
+        {"the other letter case", "[ab]\nk=1\n[AB]\nk=2\n", {1, "1"}},
+        {"white space before the name",
+         "[ \t\v\f\x1a"
+         "ab \t]\nk=1\n",
+         {1, "1"}},
+        {"a line end right after '['", "[\nAB]\nk=1\n[AB]\nk=2\n", {1, "2"}},
+        {"a CR after blanks after '['", "[ \rAB]\nk=1\n[AB]\nk=2\n", {1, "2"}},
+        {"a NUL inside the name", std::string("[A\0B]\nk=1\n[AB]\nk=2\n", 19), {1, "2"}},
+        {"a '[' of another header's text", "[X [AB]\nk=1\n[AB]\nk=2\n", {1, "2"}},
+        {"a header after a passed-over '[' on one line", "x=[AB]\n[AB]\nk=2\n", {1, "2"}},
+        {"a '[' that opens no line", "j=1 [AB]\nk=1\n[AB]\nk=2\n", {1, "2"}},
+        {"'[' as the last byte", "[AB]\nk=1\n[", {1, "1"}},
+        {"the name as the last bytes", "[X]\nk=1\n[AB", {0, ""}},
+    };
+    for (const Case& c : cases) {
+        for (const std::size_t chunk : {1, 2, 3, 5, 64}) {
+            Lookup lookup{"AB", "k"};
+            lookup.chunk = chunk;
+            lookup.workSize = kProfileWorkMinimum;
+            EXPECT_EQ(c.answer, Read(c.file, lookup)) << c.name << ", pieces of " << chunk;
+        }
+    }
+}
+
 // A file made up as it is read: `head`, then `filler` repeated to `size` bytes, then `tail`.
 class MadeUpBytes final : public ProfileByteSource {
   public:

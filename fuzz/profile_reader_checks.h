@@ -1,0 +1,40 @@
+// What every profile-reader input must satisfy, shared by the fuzzer and by the test that
+// replays the inputs kept in fuzz/corpus/profile_reader.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace fuzz_checks {
+
+// The control bytes that give what the CD player field passes: the whole file at once, the
+// reader's 64 KB work buffer and a destination of 260 bytes.
+constexpr std::uint8_t kWholeFilePieces = 0x0F;
+constexpr std::uint8_t kFieldWorkBuffer = 0xFF;
+constexpr std::uint8_t kFieldDestination = 0;
+
+// One input of the profile_reader fuzzer, laid out as
+//   byte 0   how the file's bytes are handed out: the largest piece, whether the pieces vary,
+//            and whether reading fails part way
+//   byte 1   the size of the reader's work buffer
+//   byte 2   the size of the destination
+//   then     section NUL key NUL default NUL, and the file's bytes to the end of the input.
+// A part the input is too short for is empty.
+struct ProfileInput {
+    std::uint8_t pieces = kWholeFilePieces;
+    std::uint8_t work = kFieldWorkBuffer;
+    std::uint8_t destination = kFieldDestination;
+    std::string section, key, defaultText, file;
+
+    static ProfileInput Parse(const std::uint8_t* data, std::size_t size);
+    std::string Bytes() const;
+};
+
+// Looks the input's section and key up with ReadProfileString, then a few names taken from the
+// file's own lines, each with the input's pieces and sizes and again as the CD player field
+// reads, and compares every answer (count and text) with the reference reader. Answers the
+// first difference found, or "" when there is none.
+std::string CheckProfileInput(const std::uint8_t* data, std::size_t size);
+
+}  // namespace fuzz_checks
