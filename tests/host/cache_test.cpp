@@ -16,13 +16,9 @@
 namespace {
 
 using testing_support::Query;
+using testing_support::Serial;
 using testing_support::TempFolder;
 using testing_support::TrackBuilder;
-
-std::string Serial(const std::string& file) {
-    const auto answer = Query(file, 0, 0);
-    return answer.result == 8 ? answer.value->Text() : "result " + std::to_string(answer.result);
-}
 
 // The file changes between two queries. The second query hits and answers what was read the
 // first time, for every field; once another file has been read, the file is read afresh.

@@ -25,6 +25,7 @@
 namespace {
 
 using testing_support::Query;
+using testing_support::Serial;
 using testing_support::TempFolder;
 using testing_support::TrackBuilder;
 
@@ -50,11 +51,6 @@ void ExpectFileErrorEverywhere(const std::string& name) {
         EXPECT_EQ(-2, answer.result) << "field " << field;
         EXPECT_TRUE(answer.value->Untouched()) << "field " << field;
     }
-}
-
-std::string Serial(const std::string& name) {
-    const auto answer = Query(name, 0, 0);
-    return answer.result == 8 ? answer.value->Text() : "result " + std::to_string(answer.result);
 }
 
 // Names and files a host may hand over, made inside a fresh folder. None may block, crash or

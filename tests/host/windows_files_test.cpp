@@ -27,13 +27,9 @@ using testing_support::GuardedBuffer;
 using testing_support::InstalledPlugin;
 using testing_support::Plugin;
 using testing_support::Query;
+using testing_support::Serial;
 using testing_support::TempFolder;
 using testing_support::TrackBuilder;
-
-std::string Serial(const std::string& file) {
-    const auto answer = Query(file, 0, 0);
-    return answer.result == 8 ? answer.value->Text() : "result " + std::to_string(answer.result);
-}
 
 // A handle of the test's own, closed when it goes.
 class Handle {

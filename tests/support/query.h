@@ -41,6 +41,12 @@ inline std::string Shown(const QueryResult& answer) {
     }
 }
 
+// The serial a track file shows (field 0), or the result code when it shows none.
+inline std::string Serial(const std::string& file) {
+    const auto answer = Query(file, 0, 0);
+    return answer.result == 8 ? answer.value->Text() : "result " + std::to_string(answer.result);
+}
+
 // How many bytes a result of this type may write.
 inline std::size_t Footprint(const QueryResult& answer) {
     switch (answer.result) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "kept_inputs.h"
 #include "profile_cases.h"
 #include "profile_reader_checks.h"
 #include "reference_profile_reader.h"
@@ -127,38 +128,19 @@ TEST(ProfileInput, ReadsBackWhatItWrites) {
 
 // The inputs the fuzzer found; the seeds beside them ("rule-" and a row's name) are the rows of
 // the table, which the test above reads in more ways.
-std::vector<std::string> FoundInputs() {
-    std::vector<std::string> names;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(CDAFIELDS_FUZZ_CORPUS "/profile_reader")) {
-        const std::string name = entry.path().filename().string();
-        if (name.compare(0, 5, "rule-") != 0) {
-            names.push_back(name);
-        }
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 class FoundProfileInput : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(FoundProfileInput, AnswersAsTheReference) {
-    std::ifstream in(CDAFIELDS_FUZZ_CORPUS "/profile_reader/" + GetParam(), std::ios::binary);
-    ASSERT_TRUE(in) << GetParam();
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                          std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> bytes =
+        testing_support::FileBytes(CDAFIELDS_FUZZ_CORPUS "/profile_reader/" + GetParam());
     EXPECT_EQ("", CheckProfileInput(bytes.data(), bytes.size()));
 }
 
-std::string TestName(const ::testing::TestParamInfo<std::string>& info) {
-    std::string name = info.param;
-    std::replace_if(
-        name.begin(), name.end(),
-        [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-    return name;
-}
-
-INSTANTIATE_TEST_SUITE_P(Corpus, FoundProfileInput, ::testing::ValuesIn(FoundInputs()), TestName);
+INSTANTIATE_TEST_SUITE_P(Corpus, FoundProfileInput,
+                         ::testing::ValuesIn(testing_support::KeptInputNames(CDAFIELDS_FUZZ_CORPUS
+                                                                             "/profile_reader",
+                                                                             "rule-")),
+                         testing_support::KeptInputTestName);
 
 }  // namespace
 }  // namespace fuzz_checks
