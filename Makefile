@@ -9,7 +9,7 @@
 #                    (about a minute)
 #   make dist        dist/cdafields-win32.zip and dist/cdafields-win64.zip
 .PHONY: run test deps deps-windows native native-asan win32 win64 wineprefix test-native \
-        test-tsan test-heap test-fuzz test-win32 test-win64 fuzz bench dist clean
+        test-tsan test-heap test-fuzz test-win32 test-win64 fuzz bench bench-win64 dist clean
 
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
@@ -88,6 +88,12 @@ bench: deps
 	@cmake --preset bench >/dev/null
 	@cmake --build build/bench -j$(JOBS) --target cdafields_bench
 	@build/bench/cdafields_bench
+
+# Our profile reader against the platform's GetPrivateProfileStringA, under wine64.
+bench-win64: win64 wineprefix
+	@cmake --preset win64 -DCDAFIELDS_WINEPREFIX=$(WINEPREFIX_DIR) -DCDAFIELDS_BENCH=ON >/dev/null
+	@cmake --build build/win64 -j$(JOBS) --target windows_profile_bench
+	@bash scripts/run-windows-tests.sh win64 $(WINEPREFIX_DIR) build/win64/windows_profile_bench.exe
 
 dist: win32 win64
 	@[ -f README.md ] || { echo "dist: README.md is missing" >&2; exit 1; }

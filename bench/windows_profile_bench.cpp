@@ -1,0 +1,118 @@
+// Our profile reader against the platform's GetPrivateProfileStringA, on the same database
+// files, in one Windows process (make bench-win64 runs it under wine64). Prints medians and
+// their ratio for databases of 10 KB, 1 MB and 10 MB; both readers must give the same text.
+#include <windows.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/profile_reader.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A Windows file as the reader's byte source.
+class WindowsFileBytes final : public cdafields::ProfileByteSource {
+  public:
+    explicit WindowsFileBytes(HANDLE file) : file_(file) {}
+    std::ptrdiff_t Read(unsigned char* into, std::size_t capacity) override {
+        DWORD got = 0;
+        if (!ReadFile(file_, into, static_cast<DWORD>(capacity), &got, nullptr)) {
+            return -1;
+        }
+        return static_cast<std::ptrdiff_t>(got);
+    }
+
+  private:
+    HANDLE file_;
+};
+
+unsigned char gWork[512 * 1024];
+
+std::int32_t OurLookup(const std::string& path, const char* section, const char* key, char* value) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        return cdafields::ProfileDefaultOnly("", value, 260);
+    }
+    WindowsFileBytes bytes(file);
+    const std::int32_t count =
+        cdafields::ReadProfileString(bytes, section, key, "", value, 260, gWork, sizeof gWork);
+    CloseHandle(file);
+    return count;
+}
+
+// Discs of twelve tracks with random serials until the file reaches `size` bytes; answers the
+// last disc's section, whose track 12 is the file's last line.
+std::string WriteDatabase(const std::string& path, std::size_t size) {
+    std::mt19937 random(static_cast<unsigned>(size));
+    std::string text, section;
+    while (text.size() < size) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%X", static_cast<unsigned>(random()));
+        section = name;
+        text += "[" + section + "]\r\nartist=Some Artist\r\ntitle=Some Title\r\nnumtracks=12\r\n";
+        for (int track = 0; track < 12; ++track) {
+            text += std::to_string(track) + "=Title of track " + std::to_string(track + 1) + "\r\n";
+        }
+    }
+    FILE* out = std::fopen(path.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), out);
+    std::fclose(out);
+    return section;
+}
+
+template <typename Lookup>
+double MedianMicroseconds(std::vector<double>& samples, Lookup lookup) {
+    const auto start = Clock::now();
+    lookup();
+    samples.push_back(std::chrono::duration<double, std::micro>(Clock::now() - start).count());
+    std::vector<double> sorted = samples;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[sorted.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+    char folder[MAX_PATH];
+    GetTempPathA(MAX_PATH, folder);
+    std::printf("%-10s %14s %14s %8s\n", "database", "ours (us)", "platform (us)", "ratio");
+    int status = 0;
+    for (std::size_t size : {std::size_t{10} << 10, std::size_t{1} << 20, std::size_t{10} << 20}) {
+        const std::string path =
+            std::string(folder) + "cdafields-bench-" + std::to_string(size) + ".ini";
+        const std::string section = WriteDatabase(path, size);
+        const int rounds = size > (std::size_t{1} << 20) ? 30 : 200;
+        std::vector<double> ours, platform;
+        double oursMedian = 0, platformMedian = 0;
+        for (int round = 0; round < rounds; ++round) {
+            char a[300] = {}, b[300] = {};
+            // Alternate which goes first, so neither always finds the file in a warmer cache.
+            auto runOurs = [&] { OurLookup(path, section.c_str(), "11", a); };
+            auto runPlatform = [&] {
+                GetPrivateProfileStringA(section.c_str(), "11", "", b, 260, path.c_str());
+            };
+            if (round % 2 == 0) {
+                oursMedian = MedianMicroseconds(ours, runOurs);
+                platformMedian = MedianMicroseconds(platform, runPlatform);
+            } else {
+                platformMedian = MedianMicroseconds(platform, runPlatform);
+                oursMedian = MedianMicroseconds(ours, runOurs);
+            }
+            if (std::string(a) != b || std::string(a) != "Title of track 12") {
+                std::printf("answers differ: \"%s\" and \"%s\"\n", a, b);
+                status = 1;
+            }
+        }
+        std::printf("%-10s %14.1f %14.1f %7.3fx\n", (std::to_string(size >> 10) + " KB").c_str(),
+                    oursMedian, platformMedian, oursMedian / platformMedian);
+        DeleteFileA(path.c_str());
+    }
+    return status;
+}
