@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <string>
 
-#include "plugin/exports.h"
+#include "cdafields/content_plugin.h"
 #include "track_file_checks.h"
 
 namespace {

@@ -2,9 +2,8 @@
 
 #include <cstring>
 
-#include "platform/profile_string.h"
-#include "plugin/copy_to_host.h"
-#include "plugin/host_types.h"
+#include "cdafields/content_plugin.h"
+#include "host/copy_to_host.h"
 #include "text/bounded_text.h"
 
 namespace cdafields {
@@ -15,9 +14,9 @@ namespace {
 constexpr char kDatabaseName[] = "cdplayer.ini";
 }  // namespace
 
-std::int32_t CdPlayerEntriesProducerWith(ProfileLookup lookup, const TrackRecord& record,
-                                         std::int32_t unitIndex, std::int32_t maxlen,
-                                         void* fieldValue) {
+std::int32_t CdPlayerEntriesProducer(const TrackRecord& record, std::int32_t unitIndex,
+                                     std::int32_t maxlen, void* fieldValue,
+                                     const SystemServices& system) {
     BoundedText<kProfileNameCapacity> section;
     section.Append(HexText(record.discSerial));
     // The database numbers tracks from 0; widened first so track -32768 gives -32769.
@@ -44,20 +43,14 @@ std::int32_t CdPlayerEntriesProducerWith(ProfileLookup lookup, const TrackRecord
     }
 
     char value[kProfileValueCapacity] = {};
-    if (lookup(section.c_str(), key, "", value, kProfileValueLimit, ProfileFileName) == 0) {
+    if (system.lookupProfileString(section.c_str(), key, "", value, kProfileValueLimit,
+                                   ProfileFileName) == 0) {
         return FieldEmpty;
     }
     value[kProfileValueLimit - 1] = '\0';  // never trust the service beyond its own limit
-    if (maxlen >= 1 && static_cast<std::int64_t>(std::strlen(value)) >= maxlen) {
-        value[maxlen - 1] = '\0';
-    }
+    // The value is at most 259 characters, so the value-text rule alone cuts it to maxlen.
     DeliverValueText(value, fieldValue, maxlen);
     return String;
-}
-
-std::int32_t CdPlayerEntriesProducer(const TrackRecord& record, std::int32_t unitIndex,
-                                     std::int32_t maxlen, void* fieldValue) {
-    return CdPlayerEntriesProducerWith(GetProfileString, record, unitIndex, maxlen, fieldValue);
 }
 
 }  // namespace cdafields

@@ -6,12 +6,10 @@
 
 #include <cstring>
 
+#include "platform/platform_services.h"
 #include "platform/posix_descriptor.h"
-#include "platform/track_file.h"
 
 namespace cdafields {
-
-namespace {}  // namespace
 
 bool ReadFileHead(const char* fileName, unsigned char* head, std::size_t size) {
     std::memset(head, 0, size);

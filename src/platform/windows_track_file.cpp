@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/track_file.h"
+#include "platform/platform_services.h"
 
 namespace cdafields {
 

@@ -1,21 +1,16 @@
-// Thin shims: each export hands over to the core. The library is built without exceptions,
-// so none can leave an export.
-#include "plugin/exports.h"
-
+// Thin shims: each export hands over to the core, with the platform's services. The library is
+// built without exceptions, so none can leave an export.
+#include "cdafields/content_plugin.h"
+#include "host/copy_to_host.h"
+#include "platform/platform_services.h"
 #include "platform/query_lock.h"
-#include "platform/track_file.h"
-#include "plugin/catalogue.h"
-#include "plugin/copy_to_host.h"
+#include "plugin/field_table.h"
 #include "plugin/value_query.h"
 
 namespace cdafields {
 namespace {
 
 RecordCache gRecordCache;  // zero when loaded: no entry
-
-bool ReadTrackFile(const char* fileName, TrackBytes& head) {
-    return ReadFileHead(fileName, head, sizeof head);
-}
 
 }  // namespace
 }  // namespace cdafields
@@ -32,7 +27,7 @@ CDAFIELDS_API std::int32_t CDAFIELDS_CALL ContentGetSupportedField(std::int32_t 
                                                                    char* fieldName, char* units,
                                                                    std::int32_t maxlen) {
     CopyToHost("", units, maxlen);
-    const FieldDescription* field = FindField(fieldIndex);
+    const Field* field = FindField(fieldIndex);
     if (field == nullptr) {
         return NoMoreFields;
     }
@@ -49,7 +44,7 @@ CDAFIELDS_API std::int32_t CDAFIELDS_CALL ContentGetValue(const char* fileName,
     // Cache test, read and production in one piece, so an overlapping query from another
     // thread can neither replace the record mid-answer nor find the file held open.
     const QueryLock lock;
-    return QueryValue(gRecordCache, ReadTrackFile, fileName, fieldIndex, unitIndex, fieldValue,
+    return QueryValue(gRecordCache, kPlatformServices, fileName, fieldIndex, unitIndex, fieldValue,
                       maxlen);
 }
 

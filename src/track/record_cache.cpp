@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "plugin/host_types.h"
+#include "cdafields/content_plugin.h"
 
 namespace cdafields {
 
@@ -15,7 +15,8 @@ bool Hits(const RecordCache& cache, const char* name) {
 
 }  // namespace
 
-std::int32_t EnsureTrackRecord(RecordCache& cache, const char* fileName, TrackFileReader read) {
+std::int32_t EnsureTrackRecord(RecordCache& cache, const char* fileName,
+                               const SystemServices& system) {
     const char* name = fileName != nullptr ? fileName : "";
     if (Hits(cache, name)) {
         return 0;
@@ -28,7 +29,7 @@ std::int32_t EnsureTrackRecord(RecordCache& cache, const char* fileName, TrackFi
     }
 
     TrackBytes head{};
-    if (!read(name, head) || !HasTrackSignature(head)) {
+    if (!system.readFileHead(name, head, sizeof head) || !HasTrackSignature(head)) {
         return FileError;
     }
 

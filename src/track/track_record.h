@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "constants.h"
+#include "base/constants.h"
 
 namespace cdafields {
 

@@ -1,7 +1,7 @@
 #include "values/audio_data_size_producer.h"
 
-#include "constants.h"
-#include "plugin/host_types.h"
+#include "base/constants.h"
+#include "host/value_writers.h"
 
 namespace cdafields {
 

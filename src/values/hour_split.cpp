@@ -1,4 +1,4 @@
-#include "constants.h"
+#include "base/constants.h"
 #include "values/msf_producers.h"
 
 namespace cdafields {

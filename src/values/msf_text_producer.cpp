@@ -1,6 +1,6 @@
-#include "constants.h"
-#include "plugin/copy_to_host.h"
-#include "plugin/host_types.h"
+#include "base/constants.h"
+#include "host/copy_to_host.h"
+#include "host/value_writers.h"
 #include "text/bounded_text.h"
 #include "values/msf_producers.h"
 

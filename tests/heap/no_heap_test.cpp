@@ -174,9 +174,6 @@ TEST(NoHeap, TheCounterSeesAllocationsFromEveryModule) {
     EXPECT_GE(seen, 4);
 }
 
-constexpr std::int32_t kString = 8;
-constexpr std::int32_t kFieldEmpty = -3;
-
 // The CD player database beside the library: disc B first; then other discs, more bytes of
 // them than the reader takes in one piece; then disc A, the last section, which holds a track
 // title, an artist and a quoted title but no track count, so that its lookups both find text
@@ -239,14 +236,14 @@ class NoHeapQueries : public ::testing::Test {
     }
 
     InstalledPlugin plugin_;  // a copy of the library with the database beside it
-    cdainfo::GetValueFn getValue_ = nullptr;
+    cdafields::ContentGetValueFn getValue_ = nullptr;
     TempFolder folder_;
     std::string a_, b_;
 };
 
 TEST_F(NoHeapQueries, OnACacheHit) {
     alignas(8) char value[300];
-    ASSERT_EQ(kString, getValue_(a_.c_str(), 0, 0, value, 260, 0));  // now cached
+    ASSERT_EQ(cdafields::String, getValue_(a_.c_str(), 0, 0, value, 260, 0));  // now cached
     Tally tally;
     long allocations = 0;
     {
@@ -258,15 +255,15 @@ TEST_F(NoHeapQueries, OnACacheHit) {
     }
     EXPECT_EQ(0, allocations);
     // The run did produce values of every kind: texts, numbers, times, sizes and refusals.
-    EXPECT_GT(tally.all[kString + 3], 0);
+    EXPECT_GT(tally.all[cdafields::String + 3], 0);
     EXPECT_GT(tally.all[1 + 3], 0);
     EXPECT_GT(tally.all[2 + 3], 0);
     EXPECT_GT(tally.all[5 + 3], 0);
     EXPECT_GT(tally.all[-1 + 3], 0);
     EXPECT_EQ(0, tally.all[-2 + 3]);
     // Field 8 read the database through for its texts and for the track count it lacks.
-    EXPECT_GT(tally.field8[kString + 3], 0);
-    EXPECT_GT(tally.field8[kFieldEmpty + 3], 0);
+    EXPECT_GT(tally.field8[cdafields::String + 3], 0);
+    EXPECT_GT(tally.field8[cdafields::FieldEmpty + 3], 0);
 }
 
 TEST_F(NoHeapQueries, OnAMissAndOnEveryFailure) {
@@ -298,9 +295,9 @@ TEST_F(NoHeapQueries, OnAMissAndOnEveryFailure) {
         allocations = window.Allocations();
     }
     EXPECT_EQ(0, allocations);
-    EXPECT_GT(tally.all[kString + 3], 0);
-    EXPECT_GT(tally.field8[kString + 3], 0);
-    EXPECT_GT(tally.field8[kFieldEmpty + 3], 0);
+    EXPECT_GT(tally.all[cdafields::String + 3], 0);
+    EXPECT_GT(tally.field8[cdafields::String + 3], 0);
+    EXPECT_GT(tally.field8[cdafields::FieldEmpty + 3], 0);
     EXPECT_EQ(static_cast<int>(sizeof failing / sizeof failing[0]) * 9, tally.all[-2 + 3]);
 }
 
@@ -327,10 +324,10 @@ TEST_F(NoHeapQueries, InAUtf16Database) {
         allocations = window.Allocations();
     }
     EXPECT_EQ(0, allocations);
-    EXPECT_GT(tally.field8[kString + 3], 0);
-    EXPECT_GT(tally.field8[kFieldEmpty + 3], 0);
+    EXPECT_GT(tally.field8[cdafields::String + 3], 0);
+    EXPECT_GT(tally.field8[cdafields::FieldEmpty + 3], 0);
     alignas(8) char value[300];
-    ASSERT_EQ(kString, getValue_(a_.c_str(), 8, 0, value, 260, 0));
+    ASSERT_EQ(cdafields::String, getValue_(a_.c_str(), 8, 0, value, 260, 0));
     EXPECT_STREQ("Caf\xc3\xa9", value);
 }
 

@@ -94,7 +94,7 @@ TEST(Cache, AFailedReadKeepsThePreviousEntry) {
     std::filesystem::remove(a);  // only the cache can answer for A now
     for (const std::string& b : {bad, tiny, folder.PathOf("missing.cda"), std::string(""),
                                  folder.PathOf("*.cda"), folder.path().string()}) {
-        EXPECT_EQ(-2, Query(b, 0, 0).result) << b;
+        EXPECT_EQ(cdafields::FileError, Query(b, 0, 0).result) << b;
         EXPECT_EQ("AAAA", Serial(a)) << "after " << b;
     }
 }
@@ -104,7 +104,7 @@ TEST(Cache, AnOutOfRangeFieldLeavesTheCacheAlone) {
     const auto a = folder.Write("a.cda", TrackBuilder().Serial(0x5).File());
     const auto b = folder.Write("b.cda", TrackBuilder().Serial(0x6).File());
     EXPECT_EQ("5", Serial(a));
-    EXPECT_EQ(-1, Query(b, 9, 0).result);
+    EXPECT_EQ(cdafields::NoSuchField, Query(b, 9, 0).result);
     std::filesystem::remove(a);
     EXPECT_EQ("5", Serial(a));
 }
@@ -112,7 +112,7 @@ TEST(Cache, AnOutOfRangeFieldLeavesTheCacheAlone) {
 TEST(Cache, ABadUnitStillCachesTheRecord) {
     TempFolder folder;
     const auto a = folder.Write("u.cda", TrackBuilder().Serial(0x7).File());
-    EXPECT_EQ(-1, Query(a, 3, 4).result);
+    EXPECT_EQ(cdafields::NoSuchField, Query(a, 3, 4).result);
     std::filesystem::remove(a);
     EXPECT_EQ("7", Serial(a));
 }
@@ -138,7 +138,7 @@ TEST(LongNames, ANameIsNeverOpenedByItsFirst255Characters) {
     // The first of these is short enough for any platform to open, had it been cut at 255.
     for (const std::string& longer :
          {first255 + "zzz", first255 + "/x.cda", first255 + std::string(300, 'z')}) {
-        EXPECT_EQ(-2, Query(longer, 0, 0).result) << longer.size();
+        EXPECT_EQ(cdafields::FileError, Query(longer, 0, 0).result) << longer.size();
     }
 }
 

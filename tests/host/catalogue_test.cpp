@@ -5,11 +5,13 @@
 
 #include <string>
 
+#include "cdafields/content_plugin.h"
 #include "guarded_buffer.h"
 #include "host_plugin.h"
 
 namespace {
 
+using namespace cdafields;
 using testing_support::GuardedBuffer;
 using testing_support::Plugin;
 
@@ -21,20 +23,25 @@ struct FieldRow {
     int index;
     const char* name;
     const char* units;
-    int type;
+    cdafields::FieldType type;
 };
 
 const FieldRow kCatalogue[] = {
-    {0, "CD Serial", "", 8},
-    {1, "CDA Version", "", 1},
-    {2, "Track Number", "", 1},
-    {3, "Start", kMsfUnits, 8},
-    {4, "Start (as time)", "", 5},
-    {5, "Length", kMsfUnits, 8},
-    {6, "Length (as time)", "", 5},
-    {7, "Audio Data Size", "bytes|kbytes|Mbytes", 2},
-    {8, "cdplayer,ini entries", "track title|artist|cd title|numtracks", 8},
+    {0, "CD Serial", "", String},
+    {1, "CDA Version", "", Numeric32},
+    {2, "Track Number", "", Numeric32},
+    {3, "Start", kMsfUnits, String},
+    {4, "Start (as time)", "", Time},
+    {5, "Length", kMsfUnits, String},
+    {6, "Length (as time)", "", Time},
+    {7, "Audio Data Size", "bytes|kbytes|Mbytes", Numeric64},
+    {8, "cdplayer,ini entries", "track title|artist|cd title|numtracks", String},
 };
+
+// Hosts compare results with these numbers, not with our names for them.
+static_assert(NoMoreFields == 0 && Numeric32 == 1 && Numeric64 == 2 && Time == 5 && String == 8,
+              "the host's field types");
+static_assert(NoSuchField == -1 && FileError == -2 && FieldEmpty == -3, "the host's result codes");
 
 TEST(Catalogue, EveryFieldWithItsNameUnitsAndType) {
     for (const FieldRow& row : kCatalogue) {
@@ -53,7 +60,9 @@ TEST(Catalogue, PastTheEndKeepsTheNameAndEmptiesTheUnits) {
         GuardedBuffer name(260), units(260);
         std::memcpy(name.chars(), "old", 4);
         std::memcpy(units.chars(), "old", 4);
-        EXPECT_EQ(0, Plugin().GetSupportedField(index, name.chars(), units.chars(), 260)) << index;
+        EXPECT_EQ(cdafields::NoMoreFields,
+                  Plugin().GetSupportedField(index, name.chars(), units.chars(), 260))
+            << index;
         EXPECT_EQ("old", name.Text());
         EXPECT_TRUE(name.OnlyWrote(4));
         EXPECT_EQ("", units.Text());
@@ -91,7 +100,8 @@ TEST(Catalogue, NoCapacityWritesNothing) {
     for (int maxlen : {0, -1, INT32_MIN}) {
         for (int index : {0, 3, 8, 9, -1}) {
             GuardedBuffer name(260), units(260);
-            const int expected = index >= 0 && index <= 8 ? kCatalogue[index].type : 0;
+            const int expected =
+                index >= 0 && index <= 8 ? kCatalogue[index].type : cdafields::NoMoreFields;
             EXPECT_EQ(expected,
                       Plugin().GetSupportedField(index, name.chars(), units.chars(), maxlen));
             EXPECT_TRUE(name.Untouched());
@@ -133,7 +143,7 @@ TEST(DefaultParams, AcceptsAnythingAndChangesNothing) {
         EXPECT_EQ(0x5A, byte);
     }
     GuardedBuffer name(260), units(260);
-    EXPECT_EQ(8, Plugin().GetSupportedField(0, name.chars(), units.chars(), 260));
+    EXPECT_EQ(cdafields::String, Plugin().GetSupportedField(0, name.chars(), units.chars(), 260));
 }
 
 }  // namespace

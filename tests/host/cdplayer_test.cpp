@@ -20,9 +20,6 @@ using testing_support::TempFolder;
 using testing_support::TrackBuilder;
 
 constexpr std::int32_t kCdPlayerField = 8;
-constexpr std::int32_t kString = 8;
-constexpr std::int32_t kNoSuchField = -1;
-constexpr std::int32_t kFieldEmpty = -3;
 constexpr std::uint32_t kSerial = 0x8A0F2C1D;
 
 class CdPlayer : public ::testing::Test {
@@ -37,7 +34,7 @@ class CdPlayer : public ::testing::Test {
     }
     // A String answer of `text`, with nothing written past its NUL.
     static void ExpectText(const std::string& text, const QueryResult& answer) {
-        EXPECT_EQ(kString, answer.result);
+        EXPECT_EQ(cdafields::String, answer.result);
         EXPECT_EQ(text, answer.value->Text());
         EXPECT_TRUE(answer.value->OnlyWrote(text.size() + 1));
     }
@@ -91,7 +88,7 @@ TEST_F(CdPlayer, NoTextIsFieldEmptyAndWritesNothing) {
     for (const auto& c : cases) {
         installed_.WriteDatabase(c.database);
         const QueryResult answer = Ask(track, c.unit);
-        EXPECT_EQ(kFieldEmpty, answer.result) << c.what;
+        EXPECT_EQ(cdafields::FieldEmpty, answer.result) << c.what;
         EXPECT_TRUE(answer.value->Untouched()) << c.what;
     }
 }
@@ -100,7 +97,7 @@ TEST_F(CdPlayer, NoDatabaseIsFieldEmptyForEveryUnit) {
     const std::string track = Track(1);
     for (std::int32_t unit = 0; unit < 4; ++unit) {
         const QueryResult answer = Ask(track, unit);
-        EXPECT_EQ(kFieldEmpty, answer.result) << unit;
+        EXPECT_EQ(cdafields::FieldEmpty, answer.result) << unit;
         EXPECT_TRUE(answer.value->Untouched()) << unit;
     }
     EXPECT_FALSE(std::filesystem::exists(installed_.DatabasePath()));
@@ -132,7 +129,7 @@ TEST_F(CdPlayer, TheTextIsCutToTheHostsBuffer) {
                      std::to_string(c.maxlen));
         installed_.WriteDatabase("[8A0F2C1D]\nartist=" + c.value + "\n");
         const QueryResult answer = Ask(track, 1, c.maxlen);
-        EXPECT_EQ(kString, answer.result);
+        EXPECT_EQ(cdafields::String, answer.result);
         EXPECT_TRUE(answer.value->OnlyWrote(c.written));
         if (c.written > 0) {
             EXPECT_EQ(c.text, answer.value->Text());
@@ -145,7 +142,7 @@ TEST_F(CdPlayer, UnitsOutsideTheListAreNoSuchField) {
     const std::string track = Track(1);
     for (const std::int32_t unit : {4, -1, 5, INT32_MIN, INT32_MAX}) {
         const QueryResult answer = Ask(track, unit);
-        EXPECT_EQ(kNoSuchField, answer.result) << unit;
+        EXPECT_EQ(cdafields::NoSuchField, answer.result) << unit;
         EXPECT_TRUE(answer.value->Untouched()) << unit;
     }
 }
@@ -171,7 +168,7 @@ TEST_F(CdPlayer, EveryQueryReadsTheDatabaseAfresh) {
     installed_.WriteDatabase("[8A0F2C1D]\nartist=second\n");
     ExpectText("second", Ask(track, 1));
     std::filesystem::remove(installed_.DatabasePath());
-    EXPECT_EQ(kFieldEmpty, Ask(track, 1).result);
+    EXPECT_EQ(cdafields::FieldEmpty, Ask(track, 1).result);
     installed_.WriteDatabase("[8A0F2C1D]\r\nartist=third");
     ExpectText("third", Ask(track, 1));
 }

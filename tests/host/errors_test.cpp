@@ -15,7 +15,7 @@ using testing_support::TrackBuilder;
 void ExpectFileErrorEverywhere(const std::string& file) {
     for (int field = 0; field <= 8; ++field) {
         const auto answer = Query(file, field, 0);
-        EXPECT_EQ(-2, answer.result) << file << " field " << field;
+        EXPECT_EQ(cdafields::FileError, answer.result) << file << " field " << field;
         EXPECT_TRUE(answer.value->Untouched()) << file << " field " << field;
     }
 }
@@ -24,7 +24,7 @@ TEST(Errors, FieldOutsideTheCatalogueComesFirstAndOpensNothing) {
     TempFolder folder;
     for (int field : {9, 100, -1, INT32_MIN, INT32_MAX}) {
         const auto answer = Query(folder.PathOf("missing.cda"), field, 0);
-        EXPECT_EQ(-1, answer.result) << field;
+        EXPECT_EQ(cdafields::NoSuchField, answer.result) << field;
         EXPECT_TRUE(answer.value->Untouched());
     }
     EXPECT_TRUE(folder.Entries().empty());
@@ -39,7 +39,8 @@ TEST(Errors, AMissingFileIsAnErrorAndIsNeverCreated) {
 TEST(Errors, NullAndEmptyNames) {
     for (int field = 0; field <= 8; ++field) {
         testing_support::GuardedBuffer buffer;
-        EXPECT_EQ(-2, testing_support::Plugin().GetValue(nullptr, field, 0, buffer.data(), 260, 0));
+        EXPECT_EQ(cdafields::FileError,
+                  testing_support::Plugin().GetValue(nullptr, field, 0, buffer.data(), 260, 0));
         EXPECT_TRUE(buffer.Untouched());
     }
     ExpectFileErrorEverywhere("");
@@ -98,7 +99,7 @@ TEST(Errors, FoldersAndWildcardsAreNoFiles) {
     const auto real = folder.Write("a.cda", TrackBuilder().File());
     ExpectFileErrorEverywhere(folder.PathOf("*.cda"));
     ExpectFileErrorEverywhere(folder.PathOf("?.cda"));
-    EXPECT_EQ(8, Query(real, 0, 0).result);
+    EXPECT_EQ(cdafields::String, Query(real, 0, 0).result);
 }
 
 }  // namespace

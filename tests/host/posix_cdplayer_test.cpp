@@ -22,7 +22,6 @@ using testing_support::TempFolder;
 using testing_support::TrackBuilder;
 
 constexpr std::int32_t kCdPlayerField = 8;
-constexpr std::int32_t kFieldEmpty = -3;
 
 // The kernel's record of what was done to one file: every open, read, write and close.
 class FileEvents {
@@ -73,12 +72,12 @@ TEST_F(PosixCdPlayer, UnitsOutsideTheListNeverOpenTheDatabase) {
     FileEvents events(installed_.DatabasePath());
     for (const std::int32_t unit : {4, -1, INT32_MIN, INT32_MAX}) {
         const auto answer = installed_.Query(track, kCdPlayerField, unit);
-        EXPECT_EQ(-1, answer.result) << unit;
+        EXPECT_EQ(cdafields::NoSuchField, answer.result) << unit;
         EXPECT_TRUE(answer.value->Untouched()) << unit;
         EXPECT_EQ(0u, events.Take()) << unit;
     }
     // The watch does see a lookup.
-    EXPECT_EQ(8, installed_.Query(track, kCdPlayerField, 1).result);
+    EXPECT_EQ(cdafields::String, installed_.Query(track, kCdPlayerField, 1).result);
     EXPECT_NE(0u, events.Take() & IN_OPEN);
 }
 
@@ -99,20 +98,20 @@ TEST_F(PosixCdPlayer, ADatabaseThatIsNoFileIsNone) {
     // Opened without O_NONBLOCK, a FIFO without a writer would hang the query.
     ASSERT_EQ(0, mkfifo(database.c_str(), 0600));
     auto answer = installed_.Query(track, kCdPlayerField, 1);
-    EXPECT_EQ(kFieldEmpty, answer.result);
+    EXPECT_EQ(cdafields::FieldEmpty, answer.result);
     EXPECT_TRUE(answer.value->Untouched());
     ASSERT_EQ(0, unlink(database.c_str()));
 
     for (const char* target : {"/dev/zero", "/dev/null", "/nonexistent/cdplayer.ini", "/"}) {
         ASSERT_EQ(0, symlink(target, database.c_str()));
         answer = installed_.Query(track, kCdPlayerField, 1);
-        EXPECT_EQ(kFieldEmpty, answer.result) << target;
+        EXPECT_EQ(cdafields::FieldEmpty, answer.result) << target;
         EXPECT_TRUE(answer.value->Untouched()) << target;
         ASSERT_EQ(0, unlink(database.c_str()));
     }
 
     ASSERT_EQ(0, mkdir(database.c_str(), 0700));
-    EXPECT_EQ(kFieldEmpty, installed_.Query(track, kCdPlayerField, 1).result);
+    EXPECT_EQ(cdafields::FieldEmpty, installed_.Query(track, kCdPlayerField, 1).result);
 }
 
 TEST_F(PosixCdPlayer, ALinkToADatabaseIsFollowed) {
@@ -130,17 +129,17 @@ TEST_F(PosixCdPlayer, AHugeSparseDatabaseIsReadThrough) {
     ASSERT_EQ(static_cast<ssize_t>(tail.size()), pwrite(fd, tail.data(), tail.size(), hole));
     close(fd);
     const auto answer = installed_.Query(Track(), kCdPlayerField, 1);
-    EXPECT_EQ(8, answer.result);
+    EXPECT_EQ(cdafields::String, answer.result);
     EXPECT_EQ("Far Away", answer.value->Text());
 }
 
 TEST_F(PosixCdPlayer, TheDatabaseIsTheOneBesideTheLibrary) {
     tracks_.Write("cdplayer.ini", "[8A0F2C1D]\nartist=beside the track\n");
     const std::string track = Track();
-    EXPECT_EQ(kFieldEmpty, installed_.Query(track, kCdPlayerField, 1).result);
+    EXPECT_EQ(cdafields::FieldEmpty, installed_.Query(track, kCdPlayerField, 1).result);
     installed_.WriteDatabase("[8A0F2C1D]\nartist=beside the library\n");
     const auto answer = installed_.Query(track, kCdPlayerField, 1);
-    EXPECT_EQ(8, answer.result);
+    EXPECT_EQ(cdafields::String, answer.result);
     EXPECT_EQ("beside the library", answer.value->Text());
 }
 
@@ -154,7 +153,7 @@ TEST_F(PosixCdPlayer, AUtf16DatabaseComesBackAsUtf8) {
     }
     installed_.WriteDatabase(bytes);
     const auto answer = installed_.Query(Track(), kCdPlayerField, 1);
-    EXPECT_EQ(8, answer.result);
+    EXPECT_EQ(cdafields::String, answer.result);
     EXPECT_EQ("Caf\xC3\xA9 \xF0\x9F\x8E\xB5", answer.value->Text());
 }
 

@@ -36,7 +36,7 @@ TEST(PosixFiles, AnExclusiveLockHolderKeepsReadersOut) {
     ASSERT_GE(holder, 0);
     ASSERT_EQ(0, flock(holder, LOCK_EX));
     const auto refused = Query(file, 0, 0);
-    EXPECT_EQ(-2, refused.result);
+    EXPECT_EQ(cdafields::FileError, refused.result);
     EXPECT_TRUE(refused.value->Untouched());
     // A shared holder is no obstacle, and the lock's release lets the file be read.
     ASSERT_EQ(0, flock(holder, LOCK_SH));
@@ -48,7 +48,7 @@ TEST(PosixFiles, AnExclusiveLockHolderKeepsReadersOut) {
 void ExpectFileErrorEverywhere(const std::string& name) {
     for (int field = 0; field <= 8; ++field) {
         const auto answer = Query(name, field, 0);
-        EXPECT_EQ(-2, answer.result) << "field " << field;
+        EXPECT_EQ(cdafields::FileError, answer.result) << "field " << field;
         EXPECT_TRUE(answer.value->Untouched()) << "field " << field;
     }
 }
@@ -272,7 +272,7 @@ TEST(PosixFiles, NamesLongerThan259CharactersAreReadEveryTime) {
         TempFolder::WriteTo(name, TrackBuilder().Serial(0xE).File());
         EXPECT_EQ("E", Serial(name)) << length;
         std::filesystem::remove(name);
-        EXPECT_EQ(-2, Query(name, 0, 0).result) << length;
+        EXPECT_EQ(cdafields::FileError, Query(name, 0, 0).result) << length;
     }
 }
 

@@ -94,7 +94,7 @@ TEST(Values, RecordFieldsAsStored) {
 TEST(Values, VersionIsSignExtendedIntoFourBytes) {
     TempFolder folder;
     const auto answer = Query(folder.Write("v.cda", TrackBuilder().Version(-1).File()), 1, 0);
-    ASSERT_EQ(1, answer.result);
+    ASSERT_EQ(cdafields::Numeric32, answer.result);
     for (int i = 0; i < 4; ++i) {
         EXPECT_EQ(0xFF, *answer.value->at(i));
     }
@@ -189,7 +189,7 @@ TEST(Values, UnitsOutsideTheFieldAnswerNoSuchFieldAndWriteNothing) {
                                                                                 {8, -1},
                                                                                 {8, INT32_MAX}}) {
         const auto answer = Query(file, field, unit);
-        EXPECT_EQ(-1, answer.result) << field << "/" << unit;
+        EXPECT_EQ(cdafields::NoSuchField, answer.result) << field << "/" << unit;
         EXPECT_TRUE(answer.value->Untouched()) << field << "/" << unit;
     }
 }
@@ -219,7 +219,7 @@ TEST(Values, TextsFollowMaxlenAndNumbersIgnoreIt) {
          {Case{9, "12345678", 9}, Case{260, "12345678", 9}, Case{5, "1234", 5}, Case{1, "", 1},
           Case{0, nullptr, 0}, Case{-1, nullptr, 0}, Case{INT32_MIN, nullptr, 0}}) {
         const auto answer = Query(file, 0, 0, c.maxlen);
-        EXPECT_EQ(8, answer.result) << c.maxlen;
+        EXPECT_EQ(cdafields::String, answer.result) << c.maxlen;
         if (c.text != nullptr) {
             EXPECT_EQ(c.text, answer.value->Text());
         }
@@ -227,14 +227,14 @@ TEST(Values, TextsFollowMaxlenAndNumbersIgnoreIt) {
     }
     for (int maxlen : {0, 1, -7}) {
         const auto size = Query(file, 7, 0, maxlen);
-        EXPECT_EQ(2, size.result);
+        EXPECT_EQ(cdafields::Numeric64, size.result);
         EXPECT_EQ("39012624", Shown(size));
         EXPECT_TRUE(size.value->OnlyWrote(8));
         const auto number = Query(file, 2, 0, maxlen);
-        EXPECT_EQ(1, number.result);
+        EXPECT_EQ(cdafields::Numeric32, number.result);
         EXPECT_TRUE(number.value->OnlyWrote(4));
         const auto time = Query(file, 4, 0, maxlen);
-        EXPECT_EQ(5, time.result);
+        EXPECT_EQ(cdafields::Time, time.result);
         EXPECT_TRUE(time.value->OnlyWrote(6));
     }
 }

@@ -77,7 +77,7 @@ TEST(WindowsFiles, AFileHeldByAnotherHandleIsRefused) {
             const Handle held(OpenExisting(file, holder.access, holder.share));
             ASSERT_TRUE(held.IsOpen());
             const auto refused = Query(file, 0, 0);
-            EXPECT_EQ(-2, refused.result);
+            EXPECT_EQ(cdafields::FileError, refused.result);
             EXPECT_TRUE(refused.value->Untouched());
         }
         // Once the holder lets go, the file reads. Reading another file then moves the cache
@@ -146,7 +146,7 @@ TEST(WindowsFiles, MissingNamesAreErrorsAndCreateNothing) {
     };
     for (const std::string& name : names) {
         const auto answer = Query(name, 0, 0);
-        EXPECT_EQ(-2, answer.result) << name;
+        EXPECT_EQ(cdafields::FileError, answer.result) << name;
         EXPECT_TRUE(answer.value->Untouched()) << name;
     }
     EXPECT_TRUE(folder.Entries().empty());
@@ -162,7 +162,7 @@ TEST(WindowsFiles, FoldersInEverySpellingAreNoFiles) {
          {folder.path().string(), folder.path().string() + "\\", folder.path().string() + "/",
           std::string(windows, length), std::string(windows, 2) + "\\", std::string(".")}) {
         const auto answer = Query(name, 0, 0);
-        EXPECT_EQ(-2, answer.result) << name;
+        EXPECT_EQ(cdafields::FileError, answer.result) << name;
         EXPECT_TRUE(answer.value->Untouched()) << name;
     }
 }
@@ -188,7 +188,7 @@ TEST(WindowsFilesWithThreads, APipeIsNoFile) {
         const Handle client(OpenExisting(name, GENERIC_READ, 0));
     }
     writer.join();
-    EXPECT_EQ(-2, answer.result);
+    EXPECT_EQ(cdafields::FileError, answer.result);
     EXPECT_TRUE(answer.value->Untouched());
 }
 
@@ -255,8 +255,8 @@ TEST(WindowsFiles, NamesLongerThanMaxPathDoNotOpen) {
             ASSERT_TRUE(out.good()) << length;
         }
         ASSERT_TRUE(std::filesystem::exists("\\\\?\\" + name)) << length;
-        EXPECT_EQ(-2, Query(name, 0, 0).result) << length;
-        EXPECT_EQ(-2, Query(name, 0, 0).result) << length;
+        EXPECT_EQ(cdafields::FileError, Query(name, 0, 0).result) << length;
+        EXPECT_EQ(cdafields::FileError, Query(name, 0, 0).result) << length;
     }
     std::error_code ignored;
     std::filesystem::remove_all(extended, ignored);
@@ -280,14 +280,14 @@ TEST_F(WindowsCdPlayer, TheDatabaseIsTheOneInTheWindowsFolder) {
     tracks_.Write("cdplayer.ini", "[8A0F2C1D]\r\nartist=beside the track\r\n");
     installed_.folder().Write("cdplayer.ini", "[8A0F2C1D]\r\nartist=beside the library\r\n");
     const std::string track = Track();
-    EXPECT_EQ(-3, Artist(track).result);
+    EXPECT_EQ(cdafields::FieldEmpty, Artist(track).result);
 
     char windows[MAX_PATH];
     const UINT length = GetWindowsDirectoryA(windows, MAX_PATH);
     ASSERT_EQ(std::string(windows, length) + "\\cdplayer.ini", installed_.DatabasePath());
     installed_.WriteDatabase("[8A0F2C1D]\r\nartist=in the Windows folder\r\n");
     const auto answer = Artist(track);
-    EXPECT_EQ(8, answer.result);
+    EXPECT_EQ(cdafields::String, answer.result);
     EXPECT_EQ("in the Windows folder", answer.value->Text());
 }
 
@@ -305,7 +305,7 @@ TEST_F(WindowsCdPlayer, AUtf16DatabaseComesBackInTheAnsiCodePage) {
                                   nullptr),
               0);
     const auto answer = Artist(Track());
-    EXPECT_EQ(8, answer.result);
+    EXPECT_EQ(cdafields::String, answer.result);
     EXPECT_EQ(expected, answer.value->Text()) << "code page " << GetACP();
 }
 
@@ -360,10 +360,10 @@ TEST(WindowsLoader, OrdinalsOneToFourAreTheExportsInAlphabeticalOrder) {
 TEST(WindowsLoader, AHostBindingByOrdinalGetsTheSameAnswers) {
     const LoadedModule plugin;
     ASSERT_NE(nullptr, plugin.get());
-    const auto detect = As<cdainfo::GetDetectStringFn>(ByOrdinal(plugin.get(), 1));
-    const auto field = As<cdainfo::GetSupportedFieldFn>(ByOrdinal(plugin.get(), 2));
-    const auto value = As<cdainfo::GetValueFn>(ByOrdinal(plugin.get(), 3));
-    const auto params = As<cdainfo::SetDefaultParamsFn>(ByOrdinal(plugin.get(), 4));
+    const auto detect = As<cdafields::ContentGetDetectStringFn>(ByOrdinal(plugin.get(), 1));
+    const auto field = As<cdafields::ContentGetSupportedFieldFn>(ByOrdinal(plugin.get(), 2));
+    const auto value = As<cdafields::ContentGetValueFn>(ByOrdinal(plugin.get(), 3));
+    const auto params = As<cdafields::ContentSetDefaultParamsFn>(ByOrdinal(plugin.get(), 4));
     ASSERT_TRUE(detect != nullptr && field != nullptr && value != nullptr && params != nullptr);
 
     GuardedBuffer text(260), units(260);
@@ -376,9 +376,9 @@ TEST(WindowsLoader, AHostBindingByOrdinalGetsTheSameAnswers) {
     TempFolder folder;
     const auto file = folder.Write("o.cda", TrackBuilder().Serial(0x0D1A).Track(3).File());
     GuardedBuffer answer(260);
-    EXPECT_EQ(8, value(file.c_str(), 0, 0, answer.data(), 260, 0));
+    EXPECT_EQ(cdafields::String, value(file.c_str(), 0, 0, answer.data(), 260, 0));
     EXPECT_EQ("D1A", answer.Text());
-    EXPECT_EQ(1, value(file.c_str(), 2, 0, answer.data(), 260, 0));
+    EXPECT_EQ(cdafields::Numeric32, value(file.c_str(), 2, 0, answer.data(), 260, 0));
     EXPECT_EQ(3, answer.Int32());
 }
 
@@ -413,7 +413,7 @@ TEST(WindowsLoader, TheEntryPointAnswersTheFourReasonsAndNothingElse) {
     }
     // It did nothing: the library answers as before.
     GuardedBuffer name(260), units(260);
-    EXPECT_EQ(8, Plugin().GetSupportedField(0, name.chars(), units.chars(), 260));
+    EXPECT_EQ(cdafields::String, Plugin().GetSupportedField(0, name.chars(), units.chars(), 260));
     EXPECT_EQ("CD Serial", name.Text());
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "cdafields/content_plugin.h"
 #include "guarded_buffer.h"
 #include "host_plugin.h"
 #include "temp_folder.h"
@@ -186,11 +187,11 @@ class OverlappingQueries : public ::testing::Test {
 
 TEST_F(OverlappingQueries, EveryAnswerIsTheAnswerAlone) {
     // The mix as meant: the discs answer, the other names fail.
-    ASSERT_EQ(8, AloneAnswer(files_[0], 0).result);
+    ASSERT_EQ(cdafields::String, AloneAnswer(files_[0], 0).result);
     ASSERT_EQ("A1B2C3D4", AloneAnswer(files_[0], 0).bytes.substr(GuardedBuffer::kGuard, 8));
-    ASSERT_EQ(1, AloneAnswer(files_[1], 2).result);
+    ASSERT_EQ(cdafields::Numeric32, AloneAnswer(files_[1], 2).result);
     for (std::size_t f = 2; f < files_.size(); ++f) {
-        ASSERT_EQ(-2, AloneAnswer(files_[f], 0).result) << files_[f];
+        ASSERT_EQ(cdafields::FileError, AloneAnswer(files_[f], 0).result) << files_[f];
     }
     std::vector<Faults> faults(kThreads);
     AskFromManyThreads(faults);

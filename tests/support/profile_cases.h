@@ -1,6 +1,37 @@
 // Small profile files and what one lookup in each answers: the reading rules of a profile file
-// as cases. Plain data without OS dependencies, so that the same rows can be run through our
-// own reader and through the platform's GetPrivateProfileStringA.
+// as cases, the one statement of those rules. Plain data without OS dependencies, so that the
+// same rows can be run through our own reader and through the platform's
+// GetPrivateProfileStringA.
+//
+// How a profile file is read, by our reader (src/profile/profile_reader.h) and by the
+// platform's service alike:
+// - Lines end at LF, at CR, or at the end of the file; a CR LF pair ends one line. A NUL byte
+//   does not end a line.
+// - White space is the ASCII blank, tab, LF, vertical tab, form feed, CR, and Ctrl-Z (0x1A).
+// - A line of nothing but white space counts for nothing: it is neither a header nor a key
+//   line, not even of a key with the empty name.
+// - A line whose first character after white space is "[" and which holds a "]" after it is a
+//   section header; the section's name is the text between the "[" and the line's last "]".
+//   A line starting with "[" but without "]" is an ordinary line of the current section. Lines
+//   before the first header form a section whose name is empty.
+// - Any other line is a key line: its key is the text before the first "=", and its value the
+//   text after it. A line without "=" is all key, and has no value.
+// - Names (of sections and keys, in the file and as asked for) and values are trimmed of white
+//   space, then end at their first NUL. Names are equal when they are equal after folding the
+//   ASCII letters to one case; other bytes must be the same.
+// - Only the first section of the name asked for is searched, and in it the first line whose
+//   key is the one asked for is read. The search stops there, or at the end of that section.
+// - A value of two or more characters that starts and ends with the same quote character,
+//   double or single, loses those two quotes. The platform cuts the text after the opening
+//   quote to the destination first and then drops its last character as the closing quote; so
+//   a quoted value whose text without the opening quote is exactly as long as the destination
+//   loses its last real character, and a longer one keeps the text cut.
+// - The text of a key found with a value is its value; for a key not found, or found without a
+//   value, it is the default text, with its trailing blanks (spaces only) removed and the quote
+//   rule applied to it as to a value.
+// - The text is cut to destinationSize - 1 bytes; a cut may fall inside a multi-byte character.
+// - Encodings: see ProfileDecoder (a UTF-8 byte-order mark is skipped, a UTF-16 file comes back
+//   as UTF-8, the bytes of any other file pass untouched).
 //
 // Every lookup passes the default "" and a destination of kProfileCaseDestinationSize bytes,
 // as the CD player field does. `count` is the result (characters copied, without the NUL) and

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "cdafields/content_plugin.h"
 #include "guarded_buffer.h"
 #include "host_plugin.h"
 
@@ -27,14 +28,14 @@ inline QueryResult Query(const std::string& file, std::int32_t field, std::int32
 inline std::string Shown(const QueryResult& answer) {
     const GuardedBuffer& v = *answer.value;
     switch (answer.result) {
-        case 1:
+        case cdafields::Numeric32:
             return std::to_string(v.Int32());
-        case 2:
+        case cdafields::Numeric64:
             return std::to_string(v.Int64());
-        case 5:
+        case cdafields::Time:
             return std::to_string(v.Word(0)) + ":" + std::to_string(v.Word(1)) + ":" +
                    std::to_string(v.Word(2));
-        case 8:
+        case cdafields::String:
             return v.Text();
         default:
             return "result " + std::to_string(answer.result);
@@ -44,19 +45,20 @@ inline std::string Shown(const QueryResult& answer) {
 // The serial a track file shows (field 0), or the result code when it shows none.
 inline std::string Serial(const std::string& file) {
     const auto answer = Query(file, 0, 0);
-    return answer.result == 8 ? answer.value->Text() : "result " + std::to_string(answer.result);
+    return answer.result == cdafields::String ? answer.value->Text()
+                                              : "result " + std::to_string(answer.result);
 }
 
 // How many bytes a result of this type may write.
 inline std::size_t Footprint(const QueryResult& answer) {
     switch (answer.result) {
-        case 1:
+        case cdafields::Numeric32:
             return 4;
-        case 2:
+        case cdafields::Numeric64:
             return 8;
-        case 5:
+        case cdafields::Time:
             return 6;
-        case 8:
+        case cdafields::String:
             return answer.value->Text().size() + 1;
         default:
             return 0;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "plugin/copy_to_host.h"
+#include "host/copy_to_host.h"
 #include "text/bounded_text.h"
 #include "text/number_text.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/profile_reader.h"
+#include "profile/profile_reader.h"
 #include "profile_cases.h"
 
 namespace cdafields {

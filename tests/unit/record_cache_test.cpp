@@ -7,7 +7,7 @@
 #include <map>
 #include <string>
 
-#include "plugin/host_types.h"
+#include "cdafields/content_plugin.h"
 #include "track/record_cache.h"
 #include "track_builder.h"
 
@@ -17,16 +17,19 @@ namespace {
 std::map<std::string, std::string> gFiles;
 std::vector<std::string> gOpened;
 
-bool FakeRead(const char* name, TrackBytes& head) {
+bool FakeRead(const char* name, unsigned char* head, std::size_t size) {
     gOpened.push_back(name);
     const auto found = gFiles.find(name);
     if (found == gFiles.end()) {
         return false;
     }
-    std::memset(head, 0, sizeof head);
-    std::memcpy(head, found->second.data(), std::min(found->second.size(), sizeof head));
+    std::memset(head, 0, size);
+    std::memcpy(head, found->second.data(), std::min(found->second.size(), size));
     return true;
 }
+
+// Track files from the table above; no database.
+const SystemServices kFakeSystem = {FakeRead, nullptr};
 
 class RecordCacheTest : public ::testing::Test {
   protected:
@@ -47,7 +50,7 @@ TEST_F(RecordCacheTest, DecodesLittleEndianFieldsAsStored) {
                       .StartMsf(1, 2, 3)
                       .LengthMsf(255, 254, 253)
                       .File();
-    ASSERT_EQ(0, EnsureTrackRecord(cache_, "a", FakeRead));
+    ASSERT_EQ(0, EnsureTrackRecord(cache_, "a", kFakeSystem));
     const TrackRecord& r = cache_.record;
     EXPECT_EQ(-2, r.formatVersion);
     EXPECT_EQ(-32768, r.trackNumber);
@@ -67,7 +70,7 @@ TEST_F(RecordCacheTest, DecodesLittleEndianFieldsAsStored) {
 TEST_F(RecordCacheTest, RefusesWithoutAnyPlatformCall) {
     for (const char* name :
          {static_cast<const char*>(nullptr), "", "*", "a?b", "dir/*.cda", "x*"}) {
-        EXPECT_EQ(FileError, EnsureTrackRecord(cache_, name, FakeRead));
+        EXPECT_EQ(FileError, EnsureTrackRecord(cache_, name, kFakeSystem));
     }
     EXPECT_TRUE(gOpened.empty());
     EXPECT_STREQ("", cache_.LastFileName);
@@ -75,20 +78,20 @@ TEST_F(RecordCacheTest, RefusesWithoutAnyPlatformCall) {
 
 TEST_F(RecordCacheTest, AnEmptyCacheMatchesNoName) {
     gFiles[""] = testing_support::TrackBuilder().File();
-    EXPECT_EQ(FileError, EnsureTrackRecord(cache_, "", FakeRead));
+    EXPECT_EQ(FileError, EnsureTrackRecord(cache_, "", kFakeSystem));
 }
 
 TEST_F(RecordCacheTest, FailuresLeaveNameAndRecordExactlyAsTheyWere) {
     gFiles["a"] = testing_support::TrackBuilder().Serial(1).File();
     gFiles["bad"] = testing_support::TrackBuilder().Byte(9, 'd').Serial(2).File();
-    ASSERT_EQ(0, EnsureTrackRecord(cache_, "a", FakeRead));
+    ASSERT_EQ(0, EnsureTrackRecord(cache_, "a", kFakeSystem));
     const RecordCache before = cache_;
     for (const char* b : {"bad", "missing", "", "*"}) {
-        EXPECT_EQ(FileError, EnsureTrackRecord(cache_, b, FakeRead));
+        EXPECT_EQ(FileError, EnsureTrackRecord(cache_, b, kFakeSystem));
         EXPECT_EQ(0, std::memcmp(&before, &cache_, sizeof cache_)) << b;
     }
     gOpened.clear();
-    EXPECT_EQ(0, EnsureTrackRecord(cache_, "a", FakeRead));
+    EXPECT_EQ(0, EnsureTrackRecord(cache_, "a", kFakeSystem));
     EXPECT_TRUE(gOpened.empty());
 }
 
@@ -96,14 +99,14 @@ TEST_F(RecordCacheTest, TheWholeNameReachesThePlatformAndLongNamesNeverHit) {
     const std::string longName(1000, 'n');
     gFiles[longName] = testing_support::TrackBuilder().File();
     for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(0, EnsureTrackRecord(cache_, longName.c_str(), FakeRead));
+        ASSERT_EQ(0, EnsureTrackRecord(cache_, longName.c_str(), kFakeSystem));
     }
     ASSERT_EQ(3u, gOpened.size());
     EXPECT_EQ(longName, gOpened[0]);
     EXPECT_EQ(259u, std::strlen(cache_.LastFileName));
     // A wildcard past the 255th character still refuses the name.
     EXPECT_EQ(FileError,
-              EnsureTrackRecord(cache_, (std::string(300, 'n') + "*").c_str(), FakeRead));
+              EnsureTrackRecord(cache_, (std::string(300, 'n') + "*").c_str(), kFakeSystem));
 }
 
 }  // namespace

@@ -3,13 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-// <windows.h> maps GetProfileString to the API's win.ini reader.
-#undef GetProfileString
 
 #include <cstring>
 #include <string>
 
-#include "platform/profile_string.h"
+#include "platform/platform_services.h"
 #include "profile_cases.h"
 #include "temp_folder.h"
 
@@ -34,7 +32,7 @@ TEST(WindowsProfileString, ReadsEachRuleAsOurReaderDoes) {
         TempFolder::WriteTo(file, std::string(c.file, c.fileSize));
         char text[kProfileCaseDestinationSize + 16];
         std::memset(text, 0x5A, sizeof text);
-        const std::int32_t count = cdafields::GetProfileString(
+        const std::int32_t count = cdafields::LookupProfileString(
             c.section, c.key, "", text, kProfileCaseDestinationSize, file.c_str());
         EXPECT_EQ(c.count, count) << c.name;
         EXPECT_EQ(c.text, std::string(text)) << c.name;

@@ -5,22 +5,9 @@
 #include <memory>
 #include <string>
 
-#if defined(_WIN32)
-#define CDAFIELDS_HOST_CALL __stdcall
-#else
-#define CDAFIELDS_HOST_CALL
-#endif
+#include "cdafields/content_plugin.h"
 
 namespace cdainfo {
-
-using GetDetectStringFn = void(CDAFIELDS_HOST_CALL*)(char* detectString, std::int32_t maxlen);
-using GetSupportedFieldFn = std::int32_t(CDAFIELDS_HOST_CALL*)(std::int32_t fieldIndex,
-                                                               char* fieldName, char* units,
-                                                               std::int32_t maxlen);
-using GetValueFn = std::int32_t(CDAFIELDS_HOST_CALL*)(const char* fileName, std::int32_t fieldIndex,
-                                                      std::int32_t unitIndex, void* fieldValue,
-                                                      std::int32_t maxlen, std::int32_t flags);
-using SetDefaultParamsFn = void(CDAFIELDS_HOST_CALL*)(void* defaultParams);
 
 class PluginLibrary {
   public:
@@ -33,10 +20,10 @@ class PluginLibrary {
     // Any export by name, or null; lets tests look beyond the four.
     void* Symbol(const char* name) const;
 
-    GetDetectStringFn GetDetectString = nullptr;
-    GetSupportedFieldFn GetSupportedField = nullptr;
-    GetValueFn GetValue = nullptr;
-    SetDefaultParamsFn SetDefaultParams = nullptr;
+    cdafields::ContentGetDetectStringFn GetDetectString = nullptr;
+    cdafields::ContentGetSupportedFieldFn GetSupportedField = nullptr;
+    cdafields::ContentGetValueFn GetValue = nullptr;
+    cdafields::ContentSetDefaultParamsFn SetDefaultParams = nullptr;
 
   private:
     explicit PluginLibrary(void* handle) : handle_(handle) {}

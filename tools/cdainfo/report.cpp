@@ -8,6 +8,8 @@ namespace cdainfo {
 
 namespace {
 
+using namespace cdafields;
+
 constexpr std::int32_t kBufferSize = 1024;
 
 std::uint64_t LoadLe(const unsigned char* bytes, int count) {
@@ -37,15 +39,15 @@ std::string JsonString(const std::string& text) {
 
 Answer Decode(std::int32_t result, const unsigned char* value) {
     switch (result) {
-        case 1: {
+        case Numeric32: {
             const auto number = static_cast<std::int32_t>(LoadLe(value, 4));
             return {result, std::to_string(number), std::to_string(number)};
         }
-        case 2: {
+        case Numeric64: {
             const auto number = static_cast<std::int64_t>(LoadLe(value, 8));
             return {result, std::to_string(number), std::to_string(number)};
         }
-        case 5: {
+        case Time: {
             const auto hour = static_cast<unsigned>(LoadLe(value, 2));
             const auto minute = static_cast<unsigned>(LoadLe(value + 2, 2));
             const auto second = static_cast<unsigned>(LoadLe(value + 4, 2));
@@ -53,7 +55,7 @@ Answer Decode(std::int32_t result, const unsigned char* value) {
             std::snprintf(text, sizeof text, "%u:%02u:%02u", hour, minute, second);
             return {result, text, JsonString(text)};
         }
-        case 8: {
+        case String: {
             const std::string text(reinterpret_cast<const char*>(value));
             return {result, text, JsonString(text)};
         }
@@ -68,7 +70,7 @@ std::string Label(const Column& column) {
 
 bool AllFileErrors(const FileReport& report) {
     for (const Answer& answer : report.answers) {
-        if (answer.result != -2) {
+        if (answer.result != FileError) {
             return false;
         }
     }
@@ -82,7 +84,7 @@ std::vector<Column> WalkCatalogue(const PluginLibrary& plugin) {
     for (std::int32_t index = 0;; ++index) {
         char name[kBufferSize] = {};
         char units[kBufferSize] = {};
-        if (plugin.GetSupportedField(index, name, units, kBufferSize) == 0) {
+        if (plugin.GetSupportedField(index, name, units, kBufferSize) == cdafields::NoMoreFields) {
             break;
         }
         if (units[0] == '\0') {
@@ -111,28 +113,28 @@ FileReport QueryFile(const PluginLibrary& plugin, const std::vector<Column>& col
         const std::int32_t result = plugin.GetValue(file.c_str(), column.fieldIndex,
                                                     column.unitIndex, value, kBufferSize, 0);
         report.answers.push_back(Decode(result, value));
-        report.fileError = report.fileError || result == -2;
+        report.fileError = report.fileError || result == cdafields::FileError;
     }
     return report;
 }
 
 std::string ResultName(std::int32_t result) {
     switch (result) {
-        case 0:
+        case cdafields::NoMoreFields:
             return "NoMoreFields";
-        case 1:
+        case cdafields::Numeric32:
             return "Numeric32";
-        case 2:
+        case cdafields::Numeric64:
             return "Numeric64";
-        case 5:
+        case cdafields::Time:
             return "Time";
-        case 8:
+        case cdafields::String:
             return "String";
-        case -1:
+        case cdafields::NoSuchField:
             return "NoSuchField";
-        case -2:
+        case cdafields::FileError:
             return "FileError";
-        case -3:
+        case cdafields::FieldEmpty:
             return "FieldEmpty";
         default:
             return "result " + std::to_string(result);
@@ -151,7 +153,8 @@ void PrintTable(std::ostream& out, const std::vector<Column>& columns,
         }
         out << reports[r].file << '\n';
         if (AllFileErrors(reports[r])) {
-            out << "  " << ResultName(-2) << '\n';  // not a readable track file: one line says it
+            out << "  " << ResultName(cdafields::FileError)
+                << '\n';  // not a readable track file: one line says it
             continue;
         }
         for (std::size_t c = 0; c < columns.size(); ++c) {

@@ -6,18 +6,9 @@
 #include <cstdint>
 #include <string>
 
-namespace fuzz_checks {
+#include "cdafields/content_plugin.h"
 
-// ContentGetValue as a host calls it: linked in (the fuzzer) or found in the loaded library;
-// stdcall on 32-bit Windows.
-#if defined(_WIN32)
-#define FUZZ_CHECKS_CALL __stdcall
-#else
-#define FUZZ_CHECKS_CALL
-#endif
-using GetValueFn = std::int32_t(FUZZ_CHECKS_CALL*)(const char* fileName, std::int32_t fieldIndex,
-                                                   std::int32_t unitIndex, void* fieldValue,
-                                                   std::int32_t maxlen, std::int32_t flags);
+namespace fuzz_checks {
 
 // Writes `data` as a track file into the existing folder `folder` and asks for every field and
 // unit, one index past each end included, each with a maxlen and flags drawn from the input.
@@ -25,7 +16,7 @@ using GetValueFn = std::int32_t(FUZZ_CHECKS_CALL*)(const char* fileName, std::in
 // come from the cache and an invalid one must fail again. Every answer is compared, result
 // code and every byte of a guarded buffer, with a model of the record written here from the
 // track format alone. Answers the first difference found, or "" when there is none.
-std::string CheckTrackFile(GetValueFn getValue, const std::string& folder, const std::uint8_t* data,
-                           std::size_t size);
+std::string CheckTrackFile(cdafields::ContentGetValueFn getValue, const std::string& folder,
+                           const std::uint8_t* data, std::size_t size);
 
 }  // namespace fuzz_checks

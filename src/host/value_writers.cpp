@@ -1,4 +1,4 @@
-#include "plugin/host_types.h"
+#include "host/value_writers.h"
 
 #include <cstddef>
 

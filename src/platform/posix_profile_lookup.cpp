@@ -1,23 +1,24 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <link.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstring>
 
+#include "platform/platform_services.h"
 #include "platform/posix_descriptor.h"
-#include "platform/profile_reader.h"
-#include "platform/profile_string.h"
+#include "profile/profile_reader.h"
 
 namespace cdafields {
 
 namespace {
 
 constexpr std::size_t kPathCapacity = 4096;
-// Large pieces: a read call costs as much as scanning tens of kilobytes (a 10 MB database read
-// in 64 KB pieces took 1.6 times as long as in 512 KB ones), while pieces much larger than
-// the processor's cache gained nothing more (make bench).
+// Large pieces, since each read call costs about as much as scanning tens of kilobytes; much
+// larger than the processor's cache gains nothing (make bench compares piece sizes).
 constexpr std::size_t kReadBufferSize = 512 * 1024;
 
 // Static rather than on the stack: a host may run its queries on threads with small stacks.
@@ -51,25 +52,40 @@ bool Append(char* path, std::size_t& length, const char* text, std::size_t count
     return true;
 }
 
-// The folder of this library's own file, with its trailing "/"; empty when the library was
-// loaded by a name without a folder, which means the current one. Found once, since a loaded
-// library does not move. Null when it cannot be found.
+// The folder of this library's own file, with its trailing "/", as the loader found it when
+// it loaded the library: a library loaded through a relative path keeps reading the database
+// beside it after the host changes its current folder. Null when it cannot be found.
 const char* LibraryFolder() {
     static const struct Folder {
         char path[kPathCapacity] = {};
         bool found = false;
         Folder() {
             Dl_info self{};
-            if (dladdr(reinterpret_cast<void*>(&GetProfileString), &self) == 0 ||
+            void* handle = nullptr;
+            if (dladdr1(reinterpret_cast<void*>(&LookupProfileString), &self, &handle,
+                        RTLD_DL_LINKMAP) == 0 ||
                 self.dli_fname == nullptr) {
                 return;
             }
-            const char* slash = std::strrchr(self.dli_fname, '/');
-            const std::size_t length = slash == nullptr ? 0 : slash - self.dli_fname + 1;
-            if (length < sizeof path) {
+            std::size_t length = 0;
+            if (self.dli_fname[0] == '/') {
+                length = std::strrchr(self.dli_fname, '/') - self.dli_fname;
                 std::memcpy(path, self.dli_fname, length);
-                found = true;
+            } else {
+                // A relative name: the loader recorded the folder it was relative to.
+                char origin[PATH_MAX > kPathCapacity ? PATH_MAX : kPathCapacity] = {};
+                if (handle == nullptr || dlinfo(handle, RTLD_DI_ORIGIN, origin) != 0) {
+                    return;
+                }
+                length = std::strlen(origin);
+                if (length + 2 > sizeof path) {
+                    return;
+                }
+                std::memcpy(path, origin, length);
             }
+            path[length] = '/';
+            path[length + 1] = '\0';
+            found = true;
         }
     } folder;
     return folder.found ? folder.path : nullptr;
@@ -91,9 +107,9 @@ bool ResolveProfilePath(const char* fileName, char* path) {
 
 }  // namespace
 
-std::int32_t GetProfileString(const char* section, const char* key, const char* defaultText,
-                              char* destination, std::int32_t destinationSize,
-                              const char* fileName) {
+std::int32_t LookupProfileString(const char* section, const char* key, const char* defaultText,
+                                 char* destination, std::int32_t destinationSize,
+                                 const char* fileName) {
     char path[kPathCapacity];
     if (!ResolveProfilePath(fileName, path)) {
         return ProfileDefaultOnly(defaultText, destination, destinationSize);

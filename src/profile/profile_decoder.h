@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "platform/profile_reader.h"
+#include "profile/profile_reader.h"
 
 namespace cdafields {
 

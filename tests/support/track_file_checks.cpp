@@ -16,13 +16,7 @@ namespace {
 
 using testing_support::GuardedBuffer;
 
-constexpr std::int32_t kNoSuchField = -1;
-constexpr std::int32_t kFileError = -2;
-constexpr std::int32_t kFieldEmpty = -3;
-constexpr std::int32_t kNumeric32 = 1;
-constexpr std::int32_t kNumeric64 = 2;
-constexpr std::int32_t kTime = 5;
-constexpr std::int32_t kString = 8;
+using namespace cdafields;
 
 // The record as the format lays it out, read straight from the bytes.
 struct Head {
@@ -70,9 +64,9 @@ std::string LittleEndian(std::uint64_t value, int count) {
 Answer Text(const std::string& text, std::int32_t maxlen) {
     const std::int64_t capacity = maxlen < 260 ? maxlen : 260;
     if (capacity <= 0) {
-        return {kString, ""};
+        return {String, ""};
     }
-    return {kString, text.substr(0, static_cast<std::size_t>(capacity - 1)) + '\0'};
+    return {String, text.substr(0, static_cast<std::size_t>(capacity - 1)) + '\0'};
 }
 
 // Rounds numerator / divisor to the nearest integer, ties to the even one, by floor division
@@ -105,42 +99,42 @@ Answer MsfText(const Head& head, int msfAt, int sectorsAt, std::int32_t unit, st
         case 3:
             return Text(std::to_string(head.S32(sectorsAt)), maxlen);
         default:
-            return {kNoSuchField, ""};
+            return {NoSuchField, ""};
     }
 }
 
 Answer MsfTime(const Head& head, int msfAt) {
     const unsigned second = head.bytes[msfAt + 1], minute = head.bytes[msfAt + 2];
     const unsigned hour = minute >= 60 ? 1 : 0;
-    return {kTime, LittleEndian(hour, 2) + LittleEndian(minute >= 60 ? minute % 60 : minute, 2) +
-                       LittleEndian(second, 2)};
+    return {Time, LittleEndian(hour, 2) + LittleEndian(minute >= 60 ? minute % 60 : minute, 2) +
+                      LittleEndian(second, 2)};
 }
 
 Answer AudioSize(const Head& head, std::int32_t unit) {
     const std::int64_t bytes = std::int64_t{head.S32(32)} * 2352;
     const std::int64_t divisors[] = {1, 1024, 1024 * 1024};
     if (unit < 0 || unit > 2) {
-        return {kNoSuchField, ""};
+        return {NoSuchField, ""};
     }
-    return {kNumeric64,
+    return {Numeric64,
             LittleEndian(static_cast<std::uint64_t>(RoundHalfEven(bytes, divisors[unit])), 8)};
 }
 
 // The model; field 8 is left to the caller, whose answer depends on the database.
 Answer Expected(const Head& head, std::int32_t field, std::int32_t unit, std::int32_t maxlen) {
     if (field < 0 || field > 8) {
-        return {kNoSuchField, ""};
+        return {NoSuchField, ""};
     }
     if (!head.valid) {
-        return {kFileError, ""};
+        return {FileError, ""};
     }
     switch (field) {
         case 0:
             return Text(Format("%X", head.U32(24)), maxlen);
         case 1:
-            return {kNumeric32, LittleEndian(static_cast<std::uint32_t>(head.S16(20)), 4)};
+            return {Numeric32, LittleEndian(static_cast<std::uint32_t>(head.S16(20)), 4)};
         case 2:
-            return {kNumeric32, LittleEndian(static_cast<std::uint32_t>(head.S16(22)), 4)};
+            return {Numeric32, LittleEndian(static_cast<std::uint32_t>(head.S16(22)), 4)};
         case 3:
             return MsfText(head, 36, 28, unit, maxlen);
         case 4:
@@ -152,7 +146,7 @@ Answer Expected(const Head& head, std::int32_t field, std::int32_t unit, std::in
         case 7:
             return AudioSize(head, unit);
         default:
-            return {unit < 0 || unit > 3 ? kNoSuchField : kFieldEmpty, ""};
+            return {unit < 0 || unit > 3 ? NoSuchField : FieldEmpty, ""};
     }
 }
 
@@ -212,8 +206,8 @@ bool WriteFile(const std::string& path, const std::uint8_t* data, std::size_t si
 
 }  // namespace
 
-std::string CheckTrackFile(GetValueFn getValue, const std::string& folder, const std::uint8_t* data,
-                           std::size_t size) {
+std::string CheckTrackFile(ContentGetValueFn getValue, const std::string& folder,
+                           const std::uint8_t* data, std::size_t size) {
     const Head head(data, size);
     const std::string input = folder + "/input.cda";
     const std::string reset = folder + "/reset.cda";
@@ -227,7 +221,7 @@ std::string CheckTrackFile(GetValueFn getValue, const std::string& folder, const
         }
     }
     GuardedBuffer resetValue(300);
-    if (getValue(reset.c_str(), 0, 0, resetValue.data(), 260, 0) != kString ||
+    if (getValue(reset.c_str(), 0, 0, resetValue.data(), 260, 0) != String ||
         resetValue.Text() != "0") {
         return "the reset file did not answer its serial";
     }
@@ -253,14 +247,14 @@ std::string CheckTrackFile(GetValueFn getValue, const std::string& folder, const
             const std::int32_t result = getValue(input.c_str(), call.field, call.unit,
                                                  buffer.data(), call.maxlen, call.flags);
             Answer want = Expected(head, call.field, call.unit, call.maxlen);
-            if (head.valid && call.field == 8 && want.result == kFieldEmpty && result == kString) {
+            if (head.valid && call.field == 8 && want.result == FieldEmpty && result == String) {
                 // A database entry: any text, delivered by the text rule.
                 const std::int64_t capacity = call.maxlen < 260 ? call.maxlen : 260;
                 const std::size_t room = capacity > 0 ? static_cast<std::size_t>(capacity) : 0;
                 const void* nul = std::memchr(buffer.at(0), 0, room);
                 const std::size_t length =
                     nul != nullptr ? static_cast<const std::uint8_t*>(nul) - buffer.at(0) + 1 : 0;
-                want = {kString, std::string(reinterpret_cast<const char*>(buffer.at(0)), length)};
+                want = {String, std::string(reinterpret_cast<const char*>(buffer.at(0)), length)};
             }
             if (result != want.result ||
                 std::memcmp(buffer.at(0), want.written.data(), want.written.size()) != 0 ||

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/profile_reader.h"
+#include "profile/profile_reader.h"
 #include "reference_profile_reader.h"
 
 namespace fuzz_checks {

@@ -1,4 +1,4 @@
-#include "platform/profile_decoder.h"
+#include "profile/profile_decoder.h"
 
 namespace cdafields {
 

@@ -1,6 +1,6 @@
-#include "plugin/copy_to_host.h"
+#include "host/copy_to_host.h"
 
-#include "constants.h"
+#include "base/constants.h"
 
 namespace cdafields {
 

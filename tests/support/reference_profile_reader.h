@@ -1,6 +1,6 @@
 // A slow reader of profile files that is plainly right: the whole file in one string, decoded
-// whole, split into lines, and the reading rules of src/platform/profile_reader.h applied one
-// after another as they are written there. The fuzzer and the tests hold the real reader to it.
+// whole, split into lines, and the reading rules of profile_cases.h applied one after another
+// as they are written there. The fuzzer and the tests hold the real reader to it.
 // It shares no code with the real reader, and it is written for reading, not for speed.
 #pragma once
 

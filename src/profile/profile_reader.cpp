@@ -1,9 +1,9 @@
-#include "platform/profile_reader.h"
+#include "profile/profile_reader.h"
 
 #include <cstring>
 
-#include "platform/profile_decoder.h"
-#include "platform/profile_scan.h"
+#include "profile/profile_decoder.h"
+#include "profile/profile_scan.h"
 
 namespace cdafields {
 

@@ -1,0 +1,7 @@
+#include "platform/platform_services.h"
+
+namespace cdafields {
+
+const SystemServices kPlatformServices = {ReadFileHead, LookupProfileString};
+
+}  // namespace cdafields
