@@ -1,5 +1,6 @@
 # The two commands of the README, and the faster targets behind them.
-#   make run         build the plugin and cdainfo, show every field of the example tracks
+#   make run         build the plugin and cdainfo only (needs CMake and g++ alone), show every
+#                    field of the example tracks
 #   make test        install what is missing, build every target, run every test
 #   make fuzz        fuzz every target for FUZZ_SECONDS each (default 600)
 #   make bench       measure queries against the bare file calls; prints a table of ratios
@@ -8,7 +9,7 @@
 #   make test-win32  the 32-bit Windows DLL and its tests under 32-bit wine through qemu-i386
 #                    (about a minute)
 #   make dist        dist/cdafields-win32.zip and dist/cdafields-win64.zip
-.PHONY: run test deps deps-windows native native-asan win32 win64 wineprefix test-native \
+.PHONY: run test deps-run deps deps-windows native native-asan win32 win64 wineprefix test-native \
         test-tsan test-heap test-fuzz test-win32 test-win64 fuzz bench bench-win64 dist clean
 
 JOBS ?= $(shell nproc)
@@ -18,15 +19,19 @@ FUZZ_BRIEF_SECONDS ?= 20
 # One Wine prefix serves both Windows test runs; it is created on first use.
 WINEPREFIX_DIR := $(CURDIR)/build/wineprefix
 
+deps-run:
+	@bash scripts/install-deps.sh run
+
 deps:
 	@bash scripts/install-deps.sh native
 
 deps-windows:
 	@bash scripts/install-deps.sh windows
 
-native: deps
+# The plugin and cdainfo, nothing else: what `make run` shows and the packages ship.
+native: deps-run
 	@cmake --preset native >/dev/null
-	@cmake --build build/native -j$(JOBS)
+	@cmake --build build/native -j$(JOBS) --target cdafields cdainfo
 
 native-asan: deps
 	@cmake --preset native-asan >/dev/null
@@ -58,9 +63,9 @@ test-tsan: deps
 # No allocation on the query path, counted with malloc itself interposed: needs a build
 # without a sanitizer's allocator (the asan build counts through the sanitizer's hooks).
 test-heap: deps
-	@cmake --preset native >/dev/null
-	@cmake --build build/native -j$(JOBS) --target heap_tests
-	@ctest --test-dir build/native -L heap --output-on-failure
+	@cmake --preset native-heap >/dev/null
+	@cmake --build build/native-heap -j$(JOBS) --target heap_tests
+	@ctest --test-dir build/native-heap -L heap --output-on-failure
 
 # Every kept input once, then a brief run of each fuzzer; the fuzzers run side by side.
 test-fuzz: deps

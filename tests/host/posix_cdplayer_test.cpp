@@ -9,15 +9,19 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
+#include "host_plugin.h"
 #include "installed_plugin.h"
 #include "temp_folder.h"
 #include "track_builder.h"
 
 namespace {
 
+using testing_support::BuiltPluginPath;
 using testing_support::InstalledPlugin;
+using testing_support::LoadPluginOrDie;
 using testing_support::TempFolder;
 using testing_support::TrackBuilder;
 
@@ -155,6 +159,29 @@ TEST_F(PosixCdPlayer, AUtf16DatabaseComesBackAsUtf8) {
     const auto answer = installed_.Query(Track(), kCdPlayerField, 1);
     EXPECT_EQ(cdafields::String, answer.result);
     EXPECT_EQ("Caf\xC3\xA9 \xF0\x9F\x8E\xB5", answer.value->Text());
+}
+
+// A host that loads the library through a relative path and then changes its current folder
+// still reads the database beside the library, not a "cdplayer.ini" the new folder happens to
+// have on the same relative path.
+TEST_F(PosixCdPlayer, ALibraryLoadedByARelativePathKeepsItsOwnDatabase) {
+    TempFolder home, other;
+    std::filesystem::create_directory(home.path() / "plug");
+    std::filesystem::create_directory(other.path() / "plug");
+    std::filesystem::copy_file(BuiltPluginPath(), home.path() / "plug" / "libcdafields.so");
+    home.Write("plug/cdplayer.ini", "[8A0F2C1D]\nartist=beside the library\n");
+    other.Write("plug/cdplayer.ini", "[8A0F2C1D]\nartist=another folder's\n");
+    const std::string track = Track();
+
+    const auto started = std::filesystem::current_path();
+    std::filesystem::current_path(home.path());
+    const auto plugin = LoadPluginOrDie("./plug/libcdafields.so");
+    std::filesystem::current_path(other.path());
+    char value[260] = {};
+    const std::int32_t result = plugin->GetValue(track.c_str(), kCdPlayerField, 1, value, 260, 0);
+    std::filesystem::current_path(started);
+    EXPECT_EQ(cdafields::String, result);
+    EXPECT_STREQ("beside the library", value);
 }
 
 }  // namespace

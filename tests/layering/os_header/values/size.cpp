@@ -1,0 +1,2 @@
+// A planted fault: OS calls outside platform/.
+#include <unistd.h>
