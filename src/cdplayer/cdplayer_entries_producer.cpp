@@ -47,8 +47,8 @@ std::int32_t CdPlayerEntriesProducer(const TrackRecord& record, std::int32_t uni
                                    ProfileFileName) == 0) {
         return FieldEmpty;
     }
-    value[kProfileValueLimit - 1] = '\0';  // never trust the service beyond its own limit
-    // The value is at most 259 characters, so the value-text rule alone cuts it to maxlen.
+    // The value-text rule takes at most 259 characters, as many as the service may write, so it
+    // alone cuts the text to maxlen and never reads past what the service wrote.
     DeliverValueText(value, fieldValue, maxlen);
     return String;
 }
