@@ -22,6 +22,7 @@ version=$("$native/cdainfo" --version | sed -n '1s/^cdainfo //p')
 [ -n "$version" ] || { echo "package: no version from $native/cdainfo --version" >&2; exit 1; }
 epoch=${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || true)}
 [ -n "$epoch" ] || { echo "package: set SOURCE_DATE_EPOCH (no git history here)" >&2; exit 1; }
+export SOURCE_DATE_EPOCH=$epoch  # strip stamps Windows programs with it, not with the time now
 
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT

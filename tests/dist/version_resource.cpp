@@ -1,6 +1,6 @@
 // Reads a DLL's version resource back through the platform's own version service, as Windows
 // Explorer's "Details" page does, and checks it against the project version.
-//   version_resource.exe FILE VERSION      exit 0 when every entry matches, 1 otherwise
+//   version_resource.exe VERSION FILE...   exit 0 when every entry of every file matches
 #include <windows.h>
 
 #include <cstdio>
@@ -19,19 +19,15 @@ bool Check(const char* what, const std::string& got, const std::string& want) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: version_resource FILE VERSION\n");
-        return 2;
-    }
-    const char* file = argv[1];
-    const std::string version = argv[2];
+// Every entry of one file's version resource, printed; true when all are as they should be.
+static bool CheckFile(const char* file, const std::string& version) {
+    std::printf("%s\n", file);
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeA(file, &ignored);
     std::vector<char> data(size);
     if (size == 0 || !GetFileVersionInfoA(file, 0, size, data.data())) {
-        std::printf("FAIL %s: no version resource (error %lu)\n", file, GetLastError());
-        return 1;
+        std::printf("FAIL no version resource (error %lu)\n", GetLastError());
+        return false;
     }
     bool ok = true;
 
@@ -61,7 +57,7 @@ int main(int argc, char** argv) {
                         reinterpret_cast<void**>(&translation), &length) ||
         length < sizeof *translation) {
         std::printf("FAIL no translation table\n");
-        return 1;
+        return false;
     }
     const char* const names[] = {"FileVersion",      "ProductVersion", "FileDescription",
                                  "ProductName",      "OriginalFilename", "LegalCopyright"};
@@ -79,6 +75,18 @@ int main(int argc, char** argv) {
         } else {
             ok = Check(name, value, value[0] != '\0' ? value : "(a text)") && ok;
         }
+    }
+    return ok;
+}
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: version_resource VERSION FILE...\n");
+        return 2;
+    }
+    bool ok = true;
+    for (int i = 2; i < argc; ++i) {
+        ok = CheckFile(argv[i], argv[1]) && ok;
     }
     return ok ? 0 : 1;
 }
