@@ -55,6 +55,7 @@ place "$native/cdainfo" "$linux/cdainfo" 755
 documents_into "$linux"
 
 mkdir -p "$out"
+out=$(cd "$out" && pwd)  # the archives are written from inside the staging folders
 zip_name=$out/cdafields-$version-windows.zip
 tar_name=$out/cdafields-$version-linux-x86_64.tar.gz
 rm -f "$zip_name" "$tar_name"
