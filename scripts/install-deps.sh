@@ -15,7 +15,7 @@ if [ "$want" = windows ]; then
          binutils-mingw-w64-x86-64 wine wine64 wine32:i386 qemu-user)
 fi
 if [ "$want" = host ]; then
-  pkgs+=(doublecmd-gtk xvfb openbox x11-utils x11-apps xdotool imagemagick)
+  pkgs+=(doublecmd-gtk xvfb openbox x11-utils x11-apps xdotool xclip imagemagick)
 fi
 
 missing=()
