@@ -117,7 +117,7 @@ test-install: native
 deps-host:
 	@bash scripts/install-deps.sh host
 
-test-host: deps-host native
+test-host: deps-host dist
 	@bash tests/host_app/host_test.sh
 
 clean:
