@@ -17,10 +17,8 @@ bool Check(const char* what, const std::string& got, const std::string& want) {
     return same;
 }
 
-}  // namespace
-
 // Every entry of one file's version resource, printed; true when all are as they should be.
-static bool CheckFile(const char* file, const std::string& version) {
+bool CheckFile(const char* file, const std::string& version) {
     std::printf("%s\n", file);
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeA(file, &ignored);
@@ -37,10 +35,12 @@ static bool CheckFile(const char* file, const std::string& version) {
         length >= sizeof *fixed) {
         char text[64];
         std::snprintf(text, sizeof text, "%u.%u.%u", unsigned{HIWORD(fixed->dwFileVersionMS)},
-                      unsigned{LOWORD(fixed->dwFileVersionMS)}, unsigned{HIWORD(fixed->dwFileVersionLS)});
+                      unsigned{LOWORD(fixed->dwFileVersionMS)},
+                      unsigned{HIWORD(fixed->dwFileVersionLS)});
         ok = Check("FILEVERSION", text, version) && ok;
         std::snprintf(text, sizeof text, "%u.%u.%u", unsigned{HIWORD(fixed->dwProductVersionMS)},
-                      unsigned{LOWORD(fixed->dwProductVersionMS)}, unsigned{HIWORD(fixed->dwProductVersionLS)});
+                      unsigned{LOWORD(fixed->dwProductVersionMS)},
+                      unsigned{HIWORD(fixed->dwProductVersionLS)});
         ok = Check("PRODUCTVERSION", text, version) && ok;
         ok = Check("FILETYPE is a DLL", fixed->dwFileType == VFT_DLL ? "yes" : "no", "yes") && ok;
     } else {
@@ -59,8 +59,8 @@ static bool CheckFile(const char* file, const std::string& version) {
         std::printf("FAIL no translation table\n");
         return false;
     }
-    const char* const names[] = {"FileVersion",      "ProductVersion", "FileDescription",
-                                 "ProductName",      "OriginalFilename", "LegalCopyright"};
+    const char* const names[] = {"FileVersion", "ProductVersion",   "FileDescription",
+                                 "ProductName", "OriginalFilename", "LegalCopyright"};
     for (const char* name : names) {
         char path[128];
         std::snprintf(path, sizeof path, "\\StringFileInfo\\%04x%04x\\%s", translation->language,
@@ -78,6 +78,8 @@ static bool CheckFile(const char* file, const std::string& version) {
     }
     return ok;
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
