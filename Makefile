@@ -8,9 +8,14 @@
 #                    Wine prefix exists)
 #   make test-win32  the 32-bit Windows DLL and its tests under 32-bit wine through qemu-i386
 #                    (about a minute)
-#   make dist        dist/cdafields-win32.zip and dist/cdafields-win64.zip
-.PHONY: run test deps-run deps deps-windows native native-asan win32 win64 wineprefix test-native \
-        test-tsan test-heap test-fuzz test-win32 test-win64 fuzz bench bench-win64 dist clean
+#   make dist        dist/cdafields-VERSION-windows.zip and dist/cdafields-VERSION-linux-x86_64.tar.gz
+#   make install     cdainfo and the plugin under PREFIX (default /usr/local)
+#   make test-dist   the archives' contents, architectures, version resource, reproducibility
+#   make test-install  make install into a scratch PREFIX, then its cdainfo without --plugin
+#   make test-host   the plugin inside a real Linux file manager, under a virtual X server
+.PHONY: run test deps-run deps deps-windows native native-asan win32 win64 wineprefix \
+        test-native test-tsan test-heap test-fuzz test-win32 test-win64 fuzz bench bench-win64 \
+        dist clean install test-dist test-install test-host deps-host
 
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
@@ -82,7 +87,8 @@ test-win32: win32 wineprefix
 	@ctest --test-dir build/win32 --output-on-failure -j$(JOBS)
 
 # The main suite last, so that its summary closes the output.
-test: test-fuzz test-tsan test-heap test-win64 test-win32 test-native
+test: test-fuzz test-tsan test-heap test-win64 test-win32 test-dist test-install test-host \
+      test-native
 
 fuzz: deps
 	@cmake --preset fuzz -DCDAFIELDS_FUZZ_SECONDS=$(FUZZ_SECONDS) >/dev/null
@@ -100,14 +106,24 @@ bench-win64: win64 wineprefix
 	@cmake --build build/win64 -j$(JOBS) --target windows_profile_bench
 	@bash scripts/run-windows-tests.sh win64 $(WINEPREFIX_DIR) build/win64/windows_profile_bench.exe
 
-dist: win32 win64
-	@[ -f README.md ] || { echo "dist: README.md is missing" >&2; exit 1; }
-	@mkdir -p dist
-	@for arch in win32 win64; do \
-	    rm -f dist/cdafields-$$arch.zip; \
-	    zip -q -X -j dist/cdafields-$$arch.zip build/$$arch/cdafields.dll README.md LICENSE; \
-	    echo "dist/cdafields-$$arch.zip"; \
-	done
+dist: native win32 win64
+	@bash scripts/package.sh dist
+
+PREFIX ?= /usr/local
+install: native
+	@cmake --install build/native --prefix "$(PREFIX)"
+
+test-dist: dist wineprefix
+	@bash tests/dist_test.sh dist
+
+test-install: native
+	@bash tests/install_test.sh
+
+deps-host:
+	@bash scripts/install-deps.sh host
+
+test-host: deps-host dist
+	@bash tests/host_app/host_test.sh
 
 clean:
 	rm -rf build dist

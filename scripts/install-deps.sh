@@ -4,6 +4,9 @@
 #   scripts/install-deps.sh native    the above plus GoogleTest, Google Benchmark, clang (libFuzzer)
 #   scripts/install-deps.sh windows   the above plus mingw-w64 (posix thread model), Wine (64- and
 #                                     32-bit) and qemu-user, which runs the 32-bit Wine
+#   scripts/install-deps.sh host      the file manager the host test runs the plugin in, with a
+#                                     virtual X server, a window manager and the tools that
+#                                     drive it and take its picture
 set -euo pipefail
 want=${1:-native}
 
@@ -14,6 +17,9 @@ fi
 if [ "$want" = windows ]; then
   pkgs+=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686
          binutils-mingw-w64-x86-64 wine wine64 wine32:i386 qemu-user)
+fi
+if [ "$want" = host ]; then
+  pkgs+=(doublecmd-gtk xvfb openbox x11-utils x11-apps xdotool xclip imagemagick)
 fi
 
 missing=()

@@ -1,6 +1,8 @@
 // cdainfo: a command-line host for the plugin. It loads the library as a file manager would
 // and prints every field, in every unit, of the track files it is given. It only reads.
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -11,59 +13,123 @@
 
 namespace {
 
+#if defined(_WIN32)
+constexpr char kSeparators[] = "\\/:";
+#else
+constexpr char kSeparators[] = "/";
+#endif
+
 constexpr char kUsage[] =
     "usage: cdainfo [--plugin PATH] [--json] [--detect] FILE|FOLDER...\n"
+    "       cdainfo --version\n"
     "  prints every field of each track file (every file of a FOLDER, not its subfolders)\n"
-    "  --plugin PATH  the plugin library to load (default: the one beside cdainfo)\n"
-    "  --json         JSON instead of a table\n"
-    "  --detect       print the plugin's detection expression\n"
-    "exit status: 0 every file read, 1 some file gave FileError, 2 usage or loading error\n";
+    "  --plugin PATH  the plugin library to load (default: see --version)\n"
+    "  --json         JSON instead of a table, always UTF-8 (U+FFFD for bytes that are not)\n"
+    "  --detect       print the plugin's detection expression (with --json: in the document)\n"
+    "  --version      print the version and the plugin cdainfo loads when none is named\n"
+    "exit status: 0 every file read, 1 some file gave FileError, 2 usage, loading, listing\n"
+    "or writing error\n";
 
 int UsageError(const std::string& message) {
     std::cerr << "cdainfo: " << message << " (see cdainfo --help)\n";
     return 2;
 }
 
+// Standard output is where the results go: output that could not be written all is a failure.
+int Finish(int status) {
+    std::cout.flush();
+    if (!std::cout) {
+        const int why = errno;
+        std::cerr << "cdainfo: cannot write to standard output: "
+                  << (why != 0 ? std::strerror(why) : "write error") << '\n';
+        return 2;
+    }
+    return status;
+}
+
 // A named folder stands for its files, in name order; anything else is passed on as named,
-// so that a missing file is reported by the plugin like any other.
-std::vector<std::string> ExpandArguments(const std::vector<std::string>& names) {
+// so that a missing file is reported by the plugin like any other. A folder that cannot be
+// listed is an error: false, with `error` saying which and why.
+bool ExpandArguments(const std::vector<std::string>& names, std::vector<std::string>& files,
+                     std::string& error) {
     namespace fs = std::filesystem;
-    std::vector<std::string> files;
     for (const std::string& name : names) {
-        std::error_code error;
-        if (!fs::is_directory(name, error)) {
+        std::error_code code;
+        if (!fs::is_directory(name, code)) {
             files.push_back(name);
             continue;
         }
         std::vector<std::string> inside;
-        for (const auto& entry : fs::directory_iterator(name, error)) {
-            if (entry.is_regular_file(error)) {
-                inside.push_back(entry.path().string());
+        fs::directory_iterator entry(name, code);
+        for (; !code && entry != fs::directory_iterator(); entry.increment(code)) {
+            std::error_code ignored;  // an entry that cannot be looked at is no track file
+            if (entry->is_regular_file(ignored)) {
+                inside.push_back(entry->path().string());
             }
+        }
+        if (code) {
+            error = "cannot list the folder " + name + ": " + code.message();
+            return false;
         }
         std::sort(inside.begin(), inside.end());
         files.insert(files.end(), inside.begin(), inside.end());
     }
-    return files;
+    return true;
+}
+
+// The plugin named, or the first of the default places that holds a file (else the first).
+std::string ChoosePlugin(const std::string& named, bool wasNamed) {
+    if (wasNamed) {
+        // A name without a slash means the file in the current folder, not a search.
+        return named.find_first_of(kSeparators) == std::string::npos ? "./" + named : named;
+    }
+    const std::vector<std::string> places = cdainfo::DefaultPluginPaths();
+    for (const std::string& place : places) {
+        std::error_code ignored;
+        if (std::filesystem::is_regular_file(place, ignored)) {
+            return std::filesystem::path(place).lexically_normal().string();
+        }
+    }
+    return places.front();
+}
+
+// Only a regular file is loaded: a FIFO would block the loader, a folder or device fail in it.
+bool IsPluginFile(const std::string& path, std::string& error) {
+    std::error_code code;
+    const auto status = std::filesystem::status(path, code);
+    if (code) {
+        error = path + ": " + code.message();
+    } else if (!std::filesystem::is_regular_file(status)) {
+        error = path + ": not a regular file";
+    }
+    return error.empty();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string pluginPath;
+    bool pluginNamed = false;
     bool json = false;
     bool detect = false;
+    bool version = false;
     std::vector<std::string> names;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
             std::cout << kUsage;
-            return 0;
+            return Finish(0);
         } else if (arg == "--plugin") {
             if (++i == argc) {
                 return UsageError("--plugin needs a path");
             }
             pluginPath = argv[i];
+            pluginNamed = true;
+            if (pluginPath.empty()) {
+                return UsageError("--plugin needs a path, not an empty one");
+            }
+        } else if (arg == "--version") {
+            version = true;
         } else if (arg == "--json") {
             json = true;
         } else if (arg == "--detect") {
@@ -77,36 +143,49 @@ int main(int argc, char** argv) {
             names.push_back(arg);
         }
     }
+    pluginPath = ChoosePlugin(pluginPath, pluginNamed);
+    if (version) {
+        std::cout << "cdainfo " << CDAFIELDS_VERSION << "\nplugin: " << pluginPath << '\n';
+        return Finish(0);
+    }
     if (names.empty() && !detect) {
         return UsageError("no file or folder named");
     }
-    if (pluginPath.empty()) {
-        pluginPath = cdainfo::ExecutableFolder() + cdainfo::PluginFileName();
-    }
 
     std::string error;
+    if (!IsPluginFile(pluginPath, error)) {
+        std::cerr << "cdainfo: " << error << '\n';
+        return 2;
+    }
     const auto plugin = cdainfo::PluginLibrary::Load(pluginPath, error);
     if (!plugin) {
         std::cerr << "cdainfo: " << error << '\n';
         return 2;
     }
-    if (detect) {
-        char expression[256] = {};
-        plugin->GetDetectString(expression, sizeof expression);
+    char expression[256] = {};
+    plugin->GetDetectString(expression, sizeof expression);
+    if (detect && !json) {
         std::cout << expression << '\n';
     }
 
+    std::vector<std::string> files;
+    if (!ExpandArguments(names, files, error)) {
+        std::cerr << "cdainfo: " << error << '\n';
+        return 2;
+    }
     const std::vector<cdainfo::Column> columns = cdainfo::WalkCatalogue(*plugin);
     std::vector<cdainfo::FileReport> reports;
     bool anyFileError = false;
-    for (const std::string& file : ExpandArguments(names)) {
+    for (const std::string& file : files) {
         reports.push_back(cdainfo::QueryFile(*plugin, columns, file));
         anyFileError = anyFileError || reports.back().fileError;
     }
-    if (json) {
+    if (json && detect) {
+        cdainfo::PrintJsonWithDetectString(std::cout, expression, columns, reports);
+    } else if (json) {
         cdainfo::PrintJson(std::cout, columns, reports);
     } else {
         cdainfo::PrintTable(std::cout, columns, reports);
     }
-    return anyFileError ? 1 : 0;
+    return Finish(anyFileError ? 1 : 0);
 }

@@ -100,4 +100,18 @@ std::string ExecutableFolder() {
     return slash == std::string::npos ? std::string() : self.substr(0, slash + 1);
 }
 
+std::vector<std::string> DefaultPluginPaths() {
+    const std::string folder = ExecutableFolder();
+#if defined(_WIN64)
+    const std::string packaged = "cdafields.wdx64";
+#else
+    const std::string packaged = "cdafields.wdx";
+#endif
+#if defined(_WIN32)
+    return {folder + PluginFileName(), folder + packaged, folder + "..\\..\\" + packaged};
+#else
+    return {folder + PluginFileName(), folder + packaged, folder + "../lib/cdafields/" + packaged};
+#endif
+}
+
 }  // namespace cdainfo

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cdafields/content_plugin.h"
 
@@ -35,5 +36,11 @@ const char* PluginFileName();
 
 // The folder holding the running executable, with a trailing separator.
 std::string ExecutableFolder();
+
+// Where cdainfo looks for the plugin when none is named, in order: beside itself under the
+// build's name (the build tree) and under the package's name (an unpacked package), then where
+// the Linux install puts it (PREFIX/bin/cdainfo, PREFIX/lib/cdafields/cdafields.wdx) and where
+// the Windows package keeps it (cdainfo\ARCH\cdainfo.exe, two folders below the plugin).
+std::vector<std::string> DefaultPluginPaths();
 
 }  // namespace cdainfo

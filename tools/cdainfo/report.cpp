@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "system_text.h"
+
 namespace cdainfo {
 
 namespace {
@@ -22,7 +24,7 @@ std::uint64_t LoadLe(const unsigned char* bytes, int count) {
 
 std::string JsonString(const std::string& text) {
     std::string out = "\"";
-    for (unsigned char c : text) {
+    for (unsigned char c : Utf8OrReplacement(SystemTextToUtf8(text))) {
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);
@@ -77,7 +79,68 @@ bool AllFileErrors(const FileReport& report) {
     return !report.answers.empty();
 }
 
+void PrintReports(std::ostream& out, const std::vector<Column>& columns,
+                  const std::vector<FileReport>& reports) {
+    for (std::size_t r = 0; r < reports.size(); ++r) {
+        out << "  {\"file\": " << JsonString(reports[r].file) << ", \"fields\": [\n";
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const Answer& answer = reports[r].answers[c];
+            out << "    {\"field\": " << JsonString(columns[c].field) << ", \"unit\": "
+                << (columns[c].unit.empty() ? "null" : JsonString(columns[c].unit))
+                << ", \"result\": " << JsonString(ResultName(answer.result))
+                << ", \"value\": " << answer.json << '}' << (c + 1 < columns.size() ? "," : "")
+                << '\n';
+        }
+        out << "  ]}" << (r + 1 < reports.size() ? "," : "") << '\n';
+    }
+}
+
 }  // namespace
+
+std::string Utf8OrReplacement(const std::string& text) {
+    static const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
+    std::string out;
+    out.reserve(text.size());
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size;) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        if (lead < 0x80) {
+            out += text[i++];
+            continue;
+        }
+        // The well-formed sequences of Unicode's table 3-7: the second byte's range depends
+        // on the first, which rules out overlong forms, surrogates and values past U+10FFFF.
+        std::size_t trail = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            trail = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            trail = 2;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            trail = 3;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        }
+        // A bad sequence becomes one U+FFFD for its longest valid start (the maximal subpart),
+        // and reading goes on at the first byte that did not fit.
+        std::size_t end = i + 1;
+        for (std::size_t k = 0; k < trail && end < size; ++k, ++end) {
+            const auto byte = static_cast<unsigned char>(text[end]);
+            if (byte < (k == 0 ? low : 0x80) || byte > (k == 0 ? high : 0xBF)) {
+                break;
+            }
+        }
+        if (trail > 0 && end == i + 1 + trail) {
+            out.append(text, i, trail + 1);
+        } else {
+            out += kReplacement;
+        }
+        i = end;
+    }
+    return out;
+}
 
 std::vector<Column> WalkCatalogue(const PluginLibrary& plugin) {
     std::vector<Column> columns;
@@ -168,19 +231,16 @@ void PrintTable(std::ostream& out, const std::vector<Column>& columns,
 void PrintJson(std::ostream& out, const std::vector<Column>& columns,
                const std::vector<FileReport>& reports) {
     out << "[\n";
-    for (std::size_t r = 0; r < reports.size(); ++r) {
-        out << "  {\"file\": " << JsonString(reports[r].file) << ", \"fields\": [\n";
-        for (std::size_t c = 0; c < columns.size(); ++c) {
-            const Answer& answer = reports[r].answers[c];
-            out << "    {\"field\": " << JsonString(columns[c].field) << ", \"unit\": "
-                << (columns[c].unit.empty() ? "null" : JsonString(columns[c].unit))
-                << ", \"result\": " << JsonString(ResultName(answer.result))
-                << ", \"value\": " << answer.json << '}' << (c + 1 < columns.size() ? "," : "")
-                << '\n';
-        }
-        out << "  ]}" << (r + 1 < reports.size() ? "," : "") << '\n';
-    }
+    PrintReports(out, columns, reports);
     out << "]\n";
+}
+
+void PrintJsonWithDetectString(std::ostream& out, const std::string& detectString,
+                               const std::vector<Column>& columns,
+                               const std::vector<FileReport>& reports) {
+    out << "{\"detect\": " << JsonString(detectString) << ", \"files\": [\n";
+    PrintReports(out, columns, reports);
+    out << "]}\n";
 }
 
 }  // namespace cdainfo

@@ -42,7 +42,17 @@ std::string ResultName(std::int32_t result);
 
 void PrintTable(std::ostream& out, const std::vector<Column>& columns,
                 const std::vector<FileReport>& reports);
+// JSON in UTF-8, whatever the bytes of the names and values: see Utf8OrReplacement. Without
+// the detection string the document is the array of file reports; with it, an object
+// {"detect": TEXT, "files": [file reports]}.
 void PrintJson(std::ostream& out, const std::vector<Column>& columns,
                const std::vector<FileReport>& reports);
+void PrintJsonWithDetectString(std::ostream& out, const std::string& detectString,
+                               const std::vector<Column>& columns,
+                               const std::vector<FileReport>& reports);
+
+// `text` with every byte sequence that is not well-formed UTF-8 replaced by U+FFFD (one for
+// each maximal ill-formed part, as Unicode recommends); well-formed text comes back unchanged.
+std::string Utf8OrReplacement(const std::string& text);
 
 }  // namespace cdainfo

@@ -1,0 +1,94 @@
+// Reads a DLL's version resource back through the platform's own version service, as Windows
+// Explorer's "Details" page does, and checks it against the project version.
+//   version_resource.exe VERSION FILE...   exit 0 when every entry of every file matches
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool Check(const char* what, const std::string& got, const std::string& want) {
+    const bool same = got == want;
+    std::printf("%s %s: \"%s\"%s\n", same ? "ok  " : "FAIL", what, got.c_str(),
+                same ? "" : (" expected \"" + want + "\"").c_str());
+    return same;
+}
+
+// Every entry of one file's version resource, printed; true when all are as they should be.
+bool CheckFile(const char* file, const std::string& version) {
+    std::printf("%s\n", file);
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(file, &ignored);
+    std::vector<char> data(size);
+    if (size == 0 || !GetFileVersionInfoA(file, 0, size, data.data())) {
+        std::printf("FAIL no version resource (error %lu)\n", GetLastError());
+        return false;
+    }
+    bool ok = true;
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    if (VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length) &&
+        length >= sizeof *fixed) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%u.%u.%u", unsigned{HIWORD(fixed->dwFileVersionMS)},
+                      unsigned{LOWORD(fixed->dwFileVersionMS)},
+                      unsigned{HIWORD(fixed->dwFileVersionLS)});
+        ok = Check("FILEVERSION", text, version) && ok;
+        std::snprintf(text, sizeof text, "%u.%u.%u", unsigned{HIWORD(fixed->dwProductVersionMS)},
+                      unsigned{LOWORD(fixed->dwProductVersionMS)},
+                      unsigned{HIWORD(fixed->dwProductVersionLS)});
+        ok = Check("PRODUCTVERSION", text, version) && ok;
+        ok = Check("FILETYPE is a DLL", fixed->dwFileType == VFT_DLL ? "yes" : "no", "yes") && ok;
+    } else {
+        std::printf("FAIL no fixed file information\n");
+        ok = false;
+    }
+
+    // The texts of the first language the resource lists.
+    struct Translation {
+        WORD language;
+        WORD codePage;
+    }* translation = nullptr;
+    if (!VerQueryValueA(data.data(), "\\VarFileInfo\\Translation",
+                        reinterpret_cast<void**>(&translation), &length) ||
+        length < sizeof *translation) {
+        std::printf("FAIL no translation table\n");
+        return false;
+    }
+    const char* const names[] = {"FileVersion", "ProductVersion",   "FileDescription",
+                                 "ProductName", "OriginalFilename", "LegalCopyright"};
+    for (const char* name : names) {
+        char path[128];
+        std::snprintf(path, sizeof path, "\\StringFileInfo\\%04x%04x\\%s", translation->language,
+                      translation->codePage, name);
+        char* value = nullptr;
+        if (!VerQueryValueA(data.data(), path, reinterpret_cast<void**>(&value), &length) ||
+            value == nullptr) {
+            std::printf("FAIL %s is missing\n", name);
+            ok = false;
+        } else if (std::strstr(name, "Version") != nullptr) {
+            ok = Check(name, value, version) && ok;
+        } else {
+            ok = Check(name, value, value[0] != '\0' ? value : "(a text)") && ok;
+        }
+    }
+    return ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: version_resource VERSION FILE...\n");
+        return 2;
+    }
+    bool ok = true;
+    for (int i = 2; i < argc; ++i) {
+        ok = CheckFile(argv[i], argv[1]) && ok;
+    }
+    return ok ? 0 : 1;
+}

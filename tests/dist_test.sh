@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# The release archives as a user gets them (make dist first):
+#   tests/dist_test.sh DIST
+# their names and contents, pluginst.inf, the architecture of every binary, the version in the
+# DLLs' version resource (read back under wine64 through the platform's version service),
+# that the unpacked cdainfo programs find the plugin beside them, and that packaging the same
+# tree again gives the same bytes.
+set -u
+root=$(cd "$(dirname "$0")/.." && pwd)
+dist=$(readlink -f "${1:-$root/dist}")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail=0
+failed() { echo "FAIL: $*"; fail=1; }
+
+version=$(sed -n 's/^project(cdafields VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+zip=$dist/cdafields-$version-windows.zip
+tarball=$dist/cdafields-$version-linux-x86_64.tar.gz
+[ -f "$zip" ] && [ -f "$tarball" ] || { failed "no $zip or $tarball"; exit 1; }
+
+# The same tree, packaged again, gives the same bytes.
+bash "$root/scripts/package.sh" "$work/again" >/dev/null || failed "packaging again"
+for archive in "$zip" "$tarball"; do
+    cmp -s "$archive" "$work/again/$(basename "$archive")" ||
+        failed "packaging again changed $(basename "$archive")"
+done
+# A rebuild would change the Windows binaries if the linker stamped them with the time.
+for built in "$root"/build/win32/cdafields.dll "$root"/build/win64/cdafields.dll; do
+    objdump -p "$built" | grep -q 'Time/Date.*1970' || failed "$built carries its link time"
+done
+
+contents() {
+    [ "$2" = "$3" ] || { failed "$1 holds:"; echo "$2"; echo "expected:"; echo "$3"; }
+}
+contents "$(basename "$zip")" "$(unzip -Z1 "$zip")" "CHANGELOG.md
+LICENSE
+README.md
+cdafields.wdx
+cdafields.wdx64
+cdainfo/win32/cdainfo.exe
+cdainfo/win64/cdainfo.exe
+pluginst.inf"
+contents "$(basename "$tarball")" "$(tar tzf "$tarball")" "CHANGELOG.md
+LICENSE
+README.md
+cdafields.wdx
+cdainfo
+pluginst.inf"
+mkdir -p "$work/windows" "$work/linux"
+unzip -q "$zip" -d "$work/windows"
+tar xzf "$tarball" -C "$work/linux"
+
+for folder in "$work/windows" "$work/linux"; do
+    for document in README.md LICENSE CHANGELOG.md; do
+        cmp -s "$root/$document" "$folder/$document" || failed "$document differs in the package"
+    done
+    python3 - "$folder/pluginst.inf" <<'PY' || failed "$folder/pluginst.inf"
+import configparser, sys
+ini = configparser.ConfigParser(interpolation=None)
+ini.read(sys.argv[1])
+assert ini.sections() == ["plugininstall"], ini.sections()
+keys = dict(ini["plugininstall"])
+assert sorted(keys) == ["defaultdir", "description", "file", "type"], keys
+assert (keys["type"], keys["file"], keys["defaultdir"]) == ("wdx", "cdafields.wdx", "cdafields"), keys
+assert keys["description"].strip() and "\n" not in keys["description"], keys
+PY
+done
+# The CHANGELOG's first entry is this release.
+first=$(grep -m1 '^## ' "$root/CHANGELOG.md")
+case $first in "## $version "*) ;; *) failed "the CHANGELOG starts with \"$first\", not $version" ;; esac
+
+architecture() {  # file expected-format
+    local got
+    got=$(objdump -f "$1" | sed -n 's/.*file format //p')
+    [ "$got" = "$2" ] || failed "$1 is $got, expected $2"
+}
+architecture "$work/windows/cdafields.wdx" pei-i386
+architecture "$work/windows/cdafields.wdx64" pei-x86-64
+architecture "$work/windows/cdainfo/win32/cdainfo.exe" pei-i386
+architecture "$work/windows/cdainfo/win64/cdainfo.exe" pei-x86-64
+architecture "$work/linux/cdafields.wdx" elf64-x86-64
+architecture "$work/linux/cdainfo" elf64-x86-64
+
+# The unpacked Linux cdainfo loads the cdafields.wdx beside it.
+(cd "$work" && linux/cdainfo "$root/examples/track01.cda") >"$work/out" 2>&1 &&
+    grep -q '^  CD Serial  *8A0F2C1D$' "$work/out" || { failed "unpacked cdainfo"; cat "$work/out"; }
+"$work/linux/cdainfo" --version >"$work/out"
+[ "$(cat "$work/out")" = "cdainfo $version
+plugin: $work/linux/cdafields.wdx" ] || { failed "unpacked cdainfo --version"; cat "$work/out"; }
+
+# Under wine64: the version resource of both DLLs, and the 64-bit cdainfo.exe, which finds
+# cdafields.wdx64 two folders up.
+run_windows=("$root/scripts/run-windows-tests.sh" win64 "$root/build/wineprefix")
+"${run_windows[@]}" "$root/build/win64/version_resource.exe" "$version" \
+    "$work/windows/cdafields.wdx" "$work/windows/cdafields.wdx64" >"$work/out" 2>&1 ||
+    { failed "the version resource"; cat "$work/out"; }
+"${run_windows[@]}" "$work/windows/cdainfo/win64/cdainfo.exe" "$root/examples/track01.cda" \
+    >"$work/out" 2>&1
+grep -q 'CD Serial  *8A0F2C1D' "$work/out" || { failed "unpacked cdainfo.exe"; cat "$work/out"; }
+[ $fail = 0 ] && echo "test-dist: $(basename "$zip") and $(basename "$tarball") are as they should be"
+exit $fail

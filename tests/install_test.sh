@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# make install into a scratch PREFIX, then the installed cdainfo without --plugin: it finds
+# PREFIX/lib/cdafields/cdafields.wdx, which reads the cdplayer.ini put beside it.
+set -u
+root=$(cd "$(dirname "$0")/.." && pwd)
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+fail=0
+make -C "$root" --no-print-directory install PREFIX="$prefix" >"$prefix.log" 2>&1 ||
+    { echo "FAIL: make install"; cat "$prefix.log"; exit 1; }
+rm -f "$prefix.log"
+cp "$root/examples/cdplayer.ini" "$prefix/lib/cdafields/"
+(cd / && "$prefix/bin/cdainfo" "$root/examples/track01.cda") >"$prefix/out" 2>&1 ||
+    { echo "FAIL: the installed cdainfo"; cat "$prefix/out"; fail=1; }
+grep -q '^  CD Serial  *8A0F2C1D$' "$prefix/out" || { echo "FAIL: no serial"; fail=1; }
+grep -q '^  cdplayer,ini entries \[cd title\]  *Lights Along the Coast$' "$prefix/out" ||
+    { echo "FAIL: no disc title from the installed cdplayer.ini"; fail=1; }
+"$prefix/bin/cdainfo" --version | grep -qx "plugin: $prefix/lib/cdafields/cdafields.wdx" ||
+    { echo "FAIL: cdainfo --version does not name the installed plugin"; fail=1; }
+[ $fail = 0 ] && echo "test-install: $prefix/bin/cdainfo found its plugin"
+exit $fail

@@ -1,0 +1,14 @@
+// Texts from the system (file names, and the plugin's values, which come in the system's
+// 8-bit character set) on their way to UTF-8.
+#pragma once
+
+#include <string>
+
+namespace cdainfo {
+
+// On Windows, `text` from the ANSI code page to UTF-8; elsewhere, where names and the
+// plugin's texts are UTF-8 bytes already, `text` unchanged. The result may still hold bytes
+// that are not UTF-8; `Utf8OrReplacement` deals with them.
+std::string SystemTextToUtf8(const std::string& text);
+
+}  // namespace cdainfo
