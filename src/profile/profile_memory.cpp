@@ -244,7 +244,7 @@ void ProfileMemory::Remember(ProfileFile& file, ProfileName section, const Profi
     kept->offset = bounds.headerAt() + markLength;
     kept->atFileEnd = !bounds.done();
     const std::uint64_t length = bounds.stoppedAt() - bounds.headerAt();
-    if (length > kTextCapacity) {
+    if (length > textLimit_) {
         kept->kind = Section::Kind::Offset;
         return;
     }

@@ -53,6 +53,10 @@ class ProfileFile : public ProfileByteSource {
 class ProfileMemory {
   public:
     ProfileMemory() = default;
+    // Keeps the text of sections of at most `textLimit` bytes (up to its usual room), and only
+    // where larger ones start; tests use small limits to reach both kinds with small files.
+    explicit ProfileMemory(std::size_t textLimit)
+        : textLimit_(textLimit < kTextCapacity ? textLimit : kTextCapacity) {}
     ProfileMemory(const ProfileMemory&) = delete;
     ProfileMemory& operator=(const ProfileMemory&) = delete;
 
@@ -96,6 +100,7 @@ class ProfileMemory {
                         std::size_t capacity, unsigned char* work, std::size_t workSize,
                         std::int32_t& count);
 
+    std::size_t textLimit_ = kTextCapacity;
     bool known_ = false;  // the rest holds for identity_
     ProfileFileIdentity identity_;
     ProfileSectionNames names_;
