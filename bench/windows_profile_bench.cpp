@@ -1,5 +1,6 @@
-// Our profile reader against the platform's GetPrivateProfileStringA, on the same database
-// files, in one Windows process (make bench-win64 runs it under wine64). Prints medians and
+// Our profile reader, with its memory of earlier lookups, against the platform's
+// GetPrivateProfileStringA, on the same database files, in one Windows process (make
+// bench-win64 runs it under wine64). Prints medians and
 // their ratio for databases of 10 KB, 1 MB and 10 MB; both readers must give the same text.
 #include <windows.h>
 
@@ -10,22 +11,54 @@
 #include <string>
 #include <vector>
 
+#include "profile/profile_memory.h"
 #include "profile/profile_reader.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A Windows file as the reader's byte source.
-class WindowsFileBytes final : public cdafields::ProfileByteSource {
+// A Windows file as the reader's file, with its identity from GetFileInformationByHandle.
+class WindowsFile final : public cdafields::ProfileFile {
   public:
-    explicit WindowsFileBytes(HANDLE file) : file_(file) {}
+    explicit WindowsFile(HANDLE file) : file_(file) {}
     std::ptrdiff_t Read(unsigned char* into, std::size_t capacity) override {
         DWORD got = 0;
         if (!ReadFile(file_, into, static_cast<DWORD>(capacity), &got, nullptr)) {
             return -1;
         }
         return static_cast<std::ptrdiff_t>(got);
+    }
+    std::ptrdiff_t ReadAt(std::uint64_t offset, unsigned char* into,
+                          std::size_t capacity) override {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD got = 0;
+        if (!ReadFile(file_, into, static_cast<DWORD>(capacity), &got, &at)) {
+            return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+        }
+        return static_cast<std::ptrdiff_t>(got);
+    }
+    bool Identity(cdafields::ProfileFileIdentity& identity) override {
+        BY_HANDLE_FILE_INFORMATION info;
+        if (!GetFileInformationByHandle(file_, &info)) {
+            return false;
+        }
+        const auto time = [](const FILETIME& t) {
+            return static_cast<std::int64_t>(std::uint64_t{t.dwHighDateTime} << 32 |
+                                             t.dwLowDateTime);
+        };
+        identity.device = info.dwVolumeSerialNumber;
+        identity.inode = std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow;
+        identity.size = std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
+        // In 100 ns steps; the structure has no status-change time, so the creation time
+        // stands in its place.
+        identity.modifiedSeconds = time(info.ftLastWriteTime) / 10000000;
+        identity.modifiedNanoseconds = time(info.ftLastWriteTime) % 10000000 * 100;
+        identity.changedSeconds = time(info.ftCreationTime) / 10000000;
+        identity.changedNanoseconds = time(info.ftCreationTime) % 10000000 * 100;
+        return true;
     }
 
   private:
@@ -34,15 +67,17 @@ class WindowsFileBytes final : public cdafields::ProfileByteSource {
 
 unsigned char gWork[512 * 1024];
 
+// The reader with its memory, as the Linux build calls it: the file opened, its identity
+// taken, and the answer recalled or read.
 std::int32_t OurLookup(const std::string& path, const char* section, const char* key, char* value) {
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return cdafields::ProfileDefaultOnly("", value, 260);
     }
-    WindowsFileBytes bytes(file);
-    const std::int32_t count =
-        cdafields::ReadProfileString(bytes, section, key, "", value, 260, gWork, sizeof gWork);
+    WindowsFile opened(file);
+    const std::int32_t count = cdafields::SharedProfileMemory().Read(
+        opened, section, key, "", value, 260, gWork, sizeof gWork);
     CloseHandle(file);
     return count;
 }
