@@ -18,7 +18,26 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A Windows file as the reader's file, with its identity from GetFileInformationByHandle.
+// The identity a Windows file can report both by its name (GetFileAttributesExA, which needs no
+// open, as stat on POSIX) and by a handle: its size, its last write time and, where POSIX has
+// a file number, its creation time (a file put in its place was created at another time).
+// Times are in 100 ns steps. The handle's volume serial and change time are left out: the name
+// cannot report them, and under Wine the volume query alone costs more than a whole lookup.
+cdafields::ProfileFileIdentity IdentityOf(std::uint64_t size, std::int64_t written,
+                                          std::int64_t created) {
+    cdafields::ProfileFileIdentity identity;
+    identity.size = size;
+    identity.modifiedSeconds = written / 10000000;
+    identity.modifiedNanoseconds = written % 10000000 * 100;
+    identity.inode = static_cast<std::uint64_t>(created);
+    return identity;
+}
+
+std::int64_t Ticks(const FILETIME& time) {
+    return static_cast<std::int64_t>(std::uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime);
+}
+
+// A Windows file as the reader's file.
 class WindowsFile final : public cdafields::ProfileFile {
   public:
     explicit WindowsFile(HANDLE file) : file_(file) {}
@@ -41,23 +60,14 @@ class WindowsFile final : public cdafields::ProfileFile {
         return static_cast<std::ptrdiff_t>(got);
     }
     bool Identity(cdafields::ProfileFileIdentity& identity) override {
-        BY_HANDLE_FILE_INFORMATION info;
-        if (!GetFileInformationByHandle(file_, &info)) {
+        FILE_BASIC_INFO basic;
+        FILE_STANDARD_INFO standard;
+        if (!GetFileInformationByHandleEx(file_, FileBasicInfo, &basic, sizeof basic) ||
+            !GetFileInformationByHandleEx(file_, FileStandardInfo, &standard, sizeof standard)) {
             return false;
         }
-        const auto time = [](const FILETIME& t) {
-            return static_cast<std::int64_t>(std::uint64_t{t.dwHighDateTime} << 32 |
-                                             t.dwLowDateTime);
-        };
-        identity.device = info.dwVolumeSerialNumber;
-        identity.inode = std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow;
-        identity.size = std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow;
-        // In 100 ns steps; the structure has no status-change time, so the creation time
-        // stands in its place.
-        identity.modifiedSeconds = time(info.ftLastWriteTime) / 10000000;
-        identity.modifiedNanoseconds = time(info.ftLastWriteTime) % 10000000 * 100;
-        identity.changedSeconds = time(info.ftCreationTime) / 10000000;
-        identity.changedNanoseconds = time(info.ftCreationTime) % 10000000 * 100;
+        identity = IdentityOf(static_cast<std::uint64_t>(standard.EndOfFile.QuadPart),
+                              basic.LastWriteTime.QuadPart, basic.CreationTime.QuadPart);
         return true;
     }
 
@@ -67,17 +77,26 @@ class WindowsFile final : public cdafields::ProfileFile {
 
 unsigned char gWork[512 * 1024];
 
-// The reader with its memory, as the Linux build calls it: the file opened, its identity
-// taken, and the answer recalled or read.
+// The reader with its memory, as the Linux build calls it: the file's identity by its name,
+// the answer recalled, or else the file opened and read.
 std::int32_t OurLookup(const std::string& path, const char* section, const char* key, char* value) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    std::int32_t count = 0;
+    if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) &&
+        cdafields::SharedProfileMemory().Recall(
+            IdentityOf(std::uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow,
+                       Ticks(data.ftLastWriteTime), Ticks(data.ftCreationTime)),
+            section, key, "", value, 260, count)) {
+        return count;
+    }
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return cdafields::ProfileDefaultOnly("", value, 260);
     }
     WindowsFile opened(file);
-    const std::int32_t count = cdafields::SharedProfileMemory().Read(
-        opened, section, key, "", value, 260, gWork, sizeof gWork);
+    count = cdafields::SharedProfileMemory().Read(opened, section, key, "", value, 260, gWork,
+                                                  sizeof gWork);
     CloseHandle(file);
     return count;
 }
