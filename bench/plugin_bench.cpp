@@ -1,7 +1,8 @@
 // Queries through the built library, loaded as a host loads it, side by side with the floor
-// of what any reader must do: open, read 44 bytes, close; and for the CD player field, open,
-// read the whole database, close and scan it. Ends with a table of ratios taken from the
-// medians of one run, so the figures compare like with like on whatever machine.
+// of what any reader must do: open, read 44 bytes, close; and for the first CD player lookup
+// after the database changed, open, read the whole database, close and scan it. Ends with a table
+// of ratios taken from the medians of one run, so the figures compare like with like on whatever
+// machine.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -82,7 +83,13 @@ struct DatabaseCopy {
     std::filesystem::path database;
     std::string track;
     std::unique_ptr<cdainfo::PluginLibrary> plugin;
+    // The twelve tracks of the database's last disc, and of a disc it has no section for.
+    std::vector<std::string> present, absent;
 };
+
+// The serial of a disc that no generated database holds: the generator's serials never
+// repeat this one within the sizes measured (checked at set-up by the lookup's answer).
+constexpr std::uint32_t kAbsentDisc = 0x0BADC0DE;
 
 // The database sizes measured.
 constexpr struct {
@@ -163,15 +170,24 @@ struct Setup {
         const std::filesystem::path library =
             home / std::filesystem::path(CDAFIELDS_PLUGIN_PATH).filename();
         std::filesystem::copy_file(CDAFIELDS_PLUGIN_PATH, library);
-        DatabaseCopy copy{label, size, home / "cdplayer.ini", "", nullptr};
+        DatabaseCopy copy{label, size, home / "cdplayer.ini", "", nullptr, {}, {}};
         const std::uint32_t lastDisc = WriteDatabase(copy.database, size);
         copy.track = Write(std::string("db-") + label + "/track12.cda", lastDisc, 12);
+        for (std::uint16_t track = 1; track <= 12; ++track) {
+            const std::string name = std::string("db-") + label + "/" + std::to_string(track);
+            copy.present.push_back(Write(name + "-present.cda", lastDisc, track));
+            copy.absent.push_back(Write(name + "-absent.cda", kAbsentDisc, track));
+        }
         copy.plugin = LoadOrExit(library.string());
         // The lookup must find its title, or the figures would be those of a failure.
         alignas(8) char value[260];
         const std::int32_t result = copy.plugin->GetValue(copy.track.c_str(), 8, 0, value, 260, 0);
         if (result != 8 || std::strncmp(value, "Track 12 of Disc ", 17) != 0) {
             std::fprintf(stderr, "the %s database's lookup answered %d\n", label, result);
+            std::exit(1);
+        }
+        if (copy.plugin->GetValue(copy.absent[0].c_str(), 8, 1, value, 260, 0) != -3) {
+            std::fprintf(stderr, "the %s database holds the absent disc\n", label);
             std::exit(1);
         }
         return copy;
@@ -273,15 +289,60 @@ void WalkFloor(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kWalkFiles);
 }
 
-// A track title from the database (field 8, unit 0) through the library's copy that sits
-// beside it. The track file stays cached, so every query is the database lookup itself.
-void Field8Lookup(benchmark::State& state, const DatabaseCopy* copy) {
+// Field 8 as a host asks it of one disc's tracks: the four units of a track, then the next
+// track (a new track file to read), through the library's copy beside the database. One
+// query per iteration.
+void Field8AsAHostAsks(benchmark::State& state, const std::vector<std::string>* tracks,
+                       const cdainfo::PluginLibrary* plugin) {
+    alignas(8) char value[260];
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::string& track = (*tracks)[(i / 4) % tracks->size()];
+        const auto unit = static_cast<std::int32_t>(i % 4);
+        benchmark::DoNotOptimize(plugin->GetValue(track.c_str(), 8, unit, value, 260, 0));
+        benchmark::DoNotOptimize(value);
+        ++i;
+    }
+}
+
+void Field8Present(benchmark::State& state, const DatabaseCopy* copy) {
+    Field8AsAHostAsks(state, &copy->present, copy->plugin.get());
+}
+
+void Field8Absent(benchmark::State& state, const DatabaseCopy* copy) {
+    Field8AsAHostAsks(state, &copy->absent, copy->plugin.get());
+}
+
+// The first lookup after the database changed: its times are set anew (which changes its
+// identity) and the last disc's last track looked up, so the whole file is read.
+void Field8Changed(benchmark::State& state, const DatabaseCopy* copy) {
+    const std::string path = copy->database.string();
     alignas(8) char value[260];
     for (auto _ : state) {
+        if (utimensat(AT_FDCWD, path.c_str(), nullptr, 0) != 0) {
+            std::abort();
+        }
         benchmark::DoNotOptimize(copy->plugin->GetValue(copy->track.c_str(), 8, 0, value, 260, 0));
         benchmark::DoNotOptimize(value);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(copy->size));
+}
+
+// The walk again, through the library's copy beside the 1 MB database: none of the walk's
+// discs is in it.
+void WalkWithDatabase(benchmark::State& state) {
+    const Setup& s = *gSetup;
+    const cdainfo::PluginLibrary& plugin = *s.databases[1].plugin;
+    alignas(8) char value[260];
+    for (auto _ : state) {
+        for (const std::string& file : s.walk) {
+            for (const FieldUnit& q : s.queries) {
+                benchmark::DoNotOptimize(
+                    plugin.GetValue(file.c_str(), q.field, q.unit, value, 260, 0));
+            }
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kWalkFiles);
 }
 
 // The floor of a lookup: the whole database read once into a buffer that holds it (open, read
@@ -311,6 +372,10 @@ BENCHMARK(Miss)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(Floor)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(FloorChecked)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(Walk)
+    ->Repetitions(kRepetitions)
+    ->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(WalkWithDatabase)
     ->Repetitions(kRepetitions)
     ->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMillisecond);
@@ -365,11 +430,22 @@ void PrintRatios(const MedianKeeper& m, const Setup& setup) {
     row("miss / floor (open, pread 44, close)", miss, floor, 1, "x", "<= 1.25x");
     row("miss / floor with fstat and flock", miss, checked, 1, "x", "");
     row("floor with fstat and flock / floor", checked, floor, 1, "x", "");
+    const Median walkDatabase = m.Of("WalkWithDatabase");
     row("walk of 1,000 files, all fields: per file / floor", walk, walkFloor, 1, "x", "");
+    row("the same walk beside a 1 MB database: per file / floor", walkDatabase, walkFloor, 1, "x",
+        "<= 4x");
     for (const DatabaseCopy& copy : setup.databases) {
-        row(std::string("field 8 lookup / floor (read whole file + memchr), ") + copy.label,
-            m.Of(std::string("Field8Lookup/") + copy.label),
-            m.Of(std::string("Field8Floor/") + copy.label), 1, "x", "<= 1.3x");
+        row(std::string("field 8, disc in the database, per query / floor, ") + copy.label,
+            m.Of(std::string("Field8Present/") + copy.label), floor, 1, "x", "<= 1.5x");
+    }
+    for (const DatabaseCopy& copy : setup.databases) {
+        row(std::string("field 8, disc not in the database, per query / floor, ") + copy.label,
+            m.Of(std::string("Field8Absent/") + copy.label), floor, 1, "x", "<= 1.5x");
+    }
+    for (const DatabaseCopy& copy : setup.databases) {
+        row(std::string("field 8 after a change / floor (read whole file + memchr), ") + copy.label,
+            m.Of(std::string("Field8Changed/") + copy.label),
+            m.Of(std::string("Field8Floor/") + copy.label), 1, "x", "");
     }
 
     std::printf("\nMedians (wall)\n");
@@ -377,18 +453,25 @@ void PrintRatios(const MedianKeeper& m, const Setup& setup) {
         std::printf("hit %.1f ns, miss %.0f ns, floor %.0f ns, floor with checks %.0f ns\n",
                     hit.wall, miss.wall, floor.wall, checked.wall);
     }
-    if (ran(walk) && ran(walkFloor)) {
-        std::printf("walk %.0f ns a file (%zu queries), its floor %.0f ns a file\n",
-                    walk.wall / kWalkFiles, setup.queries.size(), walkFloor.wall / kWalkFiles);
+    if (ran(walk) && ran(walkFloor) && ran(walkDatabase)) {
+        std::printf(
+            "walk %.0f ns a file (%zu queries), beside a 1 MB database %.0f ns, its floor %.0f "
+            "ns a file\n",
+            walk.wall / kWalkFiles, setup.queries.size(), walkDatabase.wall / kWalkFiles,
+            walkFloor.wall / kWalkFiles);
     }
     for (const DatabaseCopy& copy : setup.databases) {
-        const Median lookup = m.Of(std::string("Field8Lookup/") + copy.label);
+        const Median present = m.Of(std::string("Field8Present/") + copy.label);
+        const Median absent = m.Of(std::string("Field8Absent/") + copy.label);
+        const Median changed = m.Of(std::string("Field8Changed/") + copy.label);
         const Median lookupFloor = m.Of(std::string("Field8Floor/") + copy.label);
-        if (ran(lookup) && ran(lookupFloor)) {
-            std::printf("field 8 lookup, %s database (%zu bytes): %.1f us, its floor %.1f us\n",
-                        copy.label,
-                        static_cast<std::size_t>(std::filesystem::file_size(copy.database)),
-                        lookup.wall / 1000, lookupFloor.wall / 1000);
+        if (ran(present) && ran(absent) && ran(changed) && ran(lookupFloor)) {
+            std::printf(
+                "field 8, %s database (%zu bytes): %.2f us a query in it, %.2f us not in it, "
+                "%.1f us after a change, whole-file floor %.1f us\n",
+                copy.label, static_cast<std::size_t>(std::filesystem::file_size(copy.database)),
+                present.wall / 1000, absent.wall / 1000, changed.wall / 1000,
+                lookupFloor.wall / 1000);
         }
     }
 }
@@ -408,7 +491,13 @@ int main(int argc, char** argv) {
     Setup setup;
     gSetup = &setup;
     for (const DatabaseCopy& copy : setup.databases) {
-        for (const auto& [name, fn] : {std::make_pair("Field8Lookup/", Field8Lookup),
+        for (const auto& [name, fn] : {std::make_pair("Field8Present/", Field8Present),
+                                       std::make_pair("Field8Absent/", Field8Absent)}) {
+            benchmark::RegisterBenchmark((std::string(name) + copy.label).c_str(), fn, &copy)
+                ->Repetitions(kRepetitions)
+                ->ReportAggregatesOnly(true);
+        }
+        for (const auto& [name, fn] : {std::make_pair("Field8Changed/", Field8Changed),
                                        std::make_pair("Field8Floor/", Field8Floor)}) {
             benchmark::RegisterBenchmark((std::string(name) + copy.label).c_str(), fn, &copy)
                 ->Repetitions(kRepetitions)

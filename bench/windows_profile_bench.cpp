@@ -1,5 +1,6 @@
-// Our profile reader against the platform's GetPrivateProfileStringA, on the same database
-// files, in one Windows process (make bench-win64 runs it under wine64). Prints medians and
+// Our profile reader, with its memory of earlier lookups, against the platform's
+// GetPrivateProfileStringA, on the same database files, in one Windows process (make
+// bench-win64 runs it under wine64). Prints medians and
 // their ratio for databases of 10 KB, 1 MB and 10 MB; both readers must give the same text.
 #include <windows.h>
 
@@ -10,22 +11,64 @@
 #include <string>
 #include <vector>
 
+#include "profile/profile_memory.h"
 #include "profile/profile_reader.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A Windows file as the reader's byte source.
-class WindowsFileBytes final : public cdafields::ProfileByteSource {
+// The identity a Windows file can report both by its name (GetFileAttributesExA, which needs no
+// open, as stat on POSIX) and by a handle: its size, its last write time and, where POSIX has
+// a file number, its creation time (a file put in its place was created at another time).
+// Times are in 100 ns steps. The handle's volume serial and change time are left out: the name
+// cannot report them, and under Wine the volume query alone costs more than a whole lookup.
+cdafields::ProfileFileIdentity IdentityOf(std::uint64_t size, std::int64_t written,
+                                          std::int64_t created) {
+    cdafields::ProfileFileIdentity identity;
+    identity.size = size;
+    identity.modifiedSeconds = written / 10000000;
+    identity.modifiedNanoseconds = written % 10000000 * 100;
+    identity.inode = static_cast<std::uint64_t>(created);
+    return identity;
+}
+
+std::int64_t Ticks(const FILETIME& time) {
+    return static_cast<std::int64_t>(std::uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime);
+}
+
+// A Windows file as the reader's file.
+class WindowsFile final : public cdafields::ProfileFile {
   public:
-    explicit WindowsFileBytes(HANDLE file) : file_(file) {}
+    explicit WindowsFile(HANDLE file) : file_(file) {}
     std::ptrdiff_t Read(unsigned char* into, std::size_t capacity) override {
         DWORD got = 0;
         if (!ReadFile(file_, into, static_cast<DWORD>(capacity), &got, nullptr)) {
             return -1;
         }
         return static_cast<std::ptrdiff_t>(got);
+    }
+    std::ptrdiff_t ReadAt(std::uint64_t offset, unsigned char* into,
+                          std::size_t capacity) override {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD got = 0;
+        if (!ReadFile(file_, into, static_cast<DWORD>(capacity), &got, &at)) {
+            return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+        }
+        return static_cast<std::ptrdiff_t>(got);
+    }
+    bool Identity(cdafields::ProfileFileIdentity& identity) override {
+        FILE_BASIC_INFO basic;
+        FILE_STANDARD_INFO standard;
+        if (!GetFileInformationByHandleEx(file_, FileBasicInfo, &basic, sizeof basic) ||
+            !GetFileInformationByHandleEx(file_, FileStandardInfo, &standard, sizeof standard)) {
+            return false;
+        }
+        identity = IdentityOf(static_cast<std::uint64_t>(standard.EndOfFile.QuadPart),
+                              basic.LastWriteTime.QuadPart, basic.CreationTime.QuadPart);
+        return true;
     }
 
   private:
@@ -34,15 +77,26 @@ class WindowsFileBytes final : public cdafields::ProfileByteSource {
 
 unsigned char gWork[512 * 1024];
 
+// The reader with its memory, as the Linux build calls it: the file's identity by its name,
+// the answer recalled, or else the file opened and read.
 std::int32_t OurLookup(const std::string& path, const char* section, const char* key, char* value) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    std::int32_t count = 0;
+    if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) &&
+        cdafields::SharedProfileMemory().Recall(
+            IdentityOf(std::uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow,
+                       Ticks(data.ftLastWriteTime), Ticks(data.ftCreationTime)),
+            section, key, "", value, 260, count)) {
+        return count;
+    }
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return cdafields::ProfileDefaultOnly("", value, 260);
     }
-    WindowsFileBytes bytes(file);
-    const std::int32_t count =
-        cdafields::ReadProfileString(bytes, section, key, "", value, 260, gWork, sizeof gWork);
+    WindowsFile opened(file);
+    count = cdafields::SharedProfileMemory().Read(opened, section, key, "", value, 260, gWork,
+                                                  sizeof gWork);
     CloseHandle(file);
     return count;
 }

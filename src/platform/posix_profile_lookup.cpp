@@ -10,6 +10,7 @@
 
 #include "platform/platform_services.h"
 #include "platform/posix_descriptor.h"
+#include "profile/profile_memory.h"
 #include "profile/profile_reader.h"
 
 namespace cdafields {
@@ -26,9 +27,21 @@ constexpr std::size_t kReadBufferSize = 512 * 1024;
 // process-wide QueryLock from start to end.
 unsigned char gReadBuffer[kReadBufferSize];
 
-class FileBytes final : public ProfileByteSource {
+ProfileFileIdentity IdentityOf(const struct stat& info) {
+    ProfileFileIdentity identity;
+    identity.device = static_cast<std::uint64_t>(info.st_dev);
+    identity.inode = static_cast<std::uint64_t>(info.st_ino);
+    identity.size = static_cast<std::uint64_t>(info.st_size);
+    identity.modifiedSeconds = info.st_mtim.tv_sec;
+    identity.modifiedNanoseconds = info.st_mtim.tv_nsec;
+    identity.changedSeconds = info.st_ctim.tv_sec;
+    identity.changedNanoseconds = info.st_ctim.tv_nsec;
+    return identity;
+}
+
+class OpenFile final : public ProfileFile {
   public:
-    explicit FileBytes(int fd) : fd_(fd) {}
+    explicit OpenFile(int fd) : fd_(fd) {}
     std::ptrdiff_t Read(unsigned char* into, std::size_t capacity) override {
         for (;;) {
             const ssize_t got = read(fd_, into, capacity);
@@ -36,6 +49,23 @@ class FileBytes final : public ProfileByteSource {
                 return got;
             }
         }
+    }
+    std::ptrdiff_t ReadAt(std::uint64_t offset, unsigned char* into,
+                          std::size_t capacity) override {
+        for (;;) {
+            const ssize_t got = pread(fd_, into, capacity, static_cast<off_t>(offset));
+            if (got >= 0 || errno != EINTR) {
+                return got;
+            }
+        }
+    }
+    bool Identity(ProfileFileIdentity& identity) override {
+        struct stat info;
+        if (fstat(fd_, &info) != 0) {
+            return false;
+        }
+        identity = IdentityOf(info);
+        return true;
     }
 
   private:
@@ -114,15 +144,26 @@ std::int32_t LookupProfileString(const char* section, const char* key, const cha
     if (!ResolveProfilePath(fileName, path)) {
         return ProfileDefaultOnly(defaultText, destination, destinationSize);
     }
+    // One stat is all an answer the memory holds costs, and a change to the file shows in
+    // what it reports. A FIFO or a device is refused before it is opened.
+    struct stat info;
+    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return ProfileDefaultOnly(defaultText, destination, destinationSize);
+    }
+    ProfileMemory& memory = SharedProfileMemory();
+    std::int32_t count = 0;
+    if (memory.Recall(IdentityOf(info), section, key, defaultText, destination, destinationSize,
+                      count)) {
+        return count;
+    }
     // Read-only; non-blocking, so that a FIFO or a device in its place cannot hang the query.
     const Descriptor file(open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    struct stat info;
     if (file.get() < 0 || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return ProfileDefaultOnly(defaultText, destination, destinationSize);
     }
-    FileBytes bytes(file.get());
-    return ReadProfileString(bytes, section, key, defaultText, destination, destinationSize,
-                             gReadBuffer, sizeof gReadBuffer);
+    OpenFile opened(file.get());
+    return memory.Read(opened, section, key, defaultText, destination, destinationSize, gReadBuffer,
+                       sizeof gReadBuffer);
 }
 
 }  // namespace cdafields

@@ -77,9 +77,9 @@ ProfileDecoder::Step ProfileDecoder::Decide(TextSpan& span) {
     } else {
         encoding_ = Encoding::Bytes;
         const bool utf8Mark = rawEnd_ >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF;
-        const std::size_t skip = utf8Mark ? 3 : 0;
-        if (rawEnd_ > skip) {
-            span = {work_ + skip, work_ + rawEnd_};
+        markLength_ = utf8Mark ? 3 : 0;
+        if (rawEnd_ > markLength_) {
+            span = {work_ + markLength_, work_ + rawEnd_};
             return Step::Text;
         }
         return atEnd_ ? Step::End : NextBytes(span);

@@ -32,6 +32,13 @@ class ProfileDecoder {
     // could not be read.
     Step Next(TextSpan& span);
 
+    // Once a piece is out: whether the file's bytes are its text as they stand, after a mark
+    // of `markLength` bytes (0 or 3), so that an offset in the text is one in the file.
+    bool PassesBytes(std::size_t& markLength) const {
+        markLength = markLength_;
+        return encoding_ == Encoding::Bytes;
+    }
+
   private:
     enum class Encoding { Undecided, Bytes, Utf16Le, Utf16Be };
 
@@ -48,6 +55,7 @@ class ProfileDecoder {
     Encoding encoding_ = Encoding::Undecided;
     std::size_t rawBegin_ = 0;
     std::size_t rawEnd_ = 0;
+    std::size_t markLength_ = 0;
     unsigned pendingHigh_ = 0;  // a high surrogate waiting for its low half
     bool atEnd_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "profile/profile_answer.h"
 #include "profile/profile_decoder.h"
 #include "profile/profile_scan.h"
 
@@ -87,12 +88,22 @@ std::int32_t ReadProfileString(ProfileByteSource& source, const char* section, c
                 break;
         }
     }
+    return AnswerOfScan(scan, defaultText, out, capacity);
+}
+
+std::int32_t AnswerOfScan(const ProfileScan& scan, const char* defaultText,
+                          unsigned char* destination, std::size_t capacity) {
     if (scan.outcome() == ProfileScan::Outcome::Value) {
-        return FinishText(out, capacity, scan.valueLength(), scan.valueLast());
+        return FinishText(destination, capacity, scan.valueLength(), scan.valueLast());
     }
+    return DefaultAnswer(defaultText, destination, capacity);
+}
+
+std::int32_t DefaultAnswer(const char* defaultText, unsigned char* destination,
+                           std::size_t capacity) {
     const std::size_t length = DefaultLength(defaultText);
-    std::memmove(out, defaultText, length < capacity ? length : capacity);
-    return FinishText(out, capacity, length,
+    std::memmove(destination, defaultText, length < capacity ? length : capacity);
+    return FinishText(destination, capacity, length,
                       length > 0 ? static_cast<unsigned char>(defaultText[length - 1]) : 0);
 }
 

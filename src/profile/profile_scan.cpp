@@ -151,15 +151,24 @@ ProfileScan::ProfileScan(ProfileName section, ProfileName key, unsigned char* de
       capacity_(capacity),
       // The lines before the first header form the section with the empty name.
       mode_(section.length == 0 ? Mode::LineStart : Mode::SeekHeader),
-      section_(section) {}
+      section_(section),
+      entered_(section.length == 0) {}
+
+ProfileScan::ProfileScan(ProfileName section)
+    : ProfileScan(section, ProfileName{nullptr, 0}, nullptr, 0) {
+    keys_ = false;
+}
 
 bool ProfileScan::Scan(const unsigned char* p, const unsigned char* end) {
+    const unsigned char* const begin = p;
+    const std::uint64_t base = fed_;
     while (p != end && mode_ != Mode::Done) {
         if (mode_ == Mode::SeekHeader) {
             const unsigned char* open = FindWantedHeader(p, end, section_, lineClean_);
             if (open == nullptr) {
                 break;
             }
+            headerAt_ = base + static_cast<std::uint64_t>(open - begin);
             header_.Reset();
             closed_ = false;
             headerIsWanted_ = false;
@@ -180,6 +189,7 @@ bool ProfileScan::Scan(const unsigned char* p, const unsigned char* end) {
             Take(c);
         }
     }
+    fed_ = base + static_cast<std::uint64_t>((mode_ == Mode::Done ? p : end) - begin);
     return mode_ != Mode::Done;
 }
 
@@ -216,6 +226,10 @@ void ProfileScan::Take(unsigned char c) {
     }
     switch (mode_) {
         case Mode::KeyName:
+            if (!keys_) {
+                mode_ = Mode::Rest;
+                return;
+            }
             if (c == '=') {
                 mode_ = key_.Matches() ? Mode::ValueStart : Mode::Rest;
                 return;
@@ -266,6 +280,7 @@ void ProfileScan::EndLine() {
         case Mode::Header:
             if (closed_ && headerIsWanted_) {
                 mode_ = Mode::LineStart;
+                entered_ = true;
             } else {
                 mode_ = Mode::SeekHeader;
                 lineClean_ = true;
@@ -285,6 +300,95 @@ void ProfileScan::EndLine() {
             break;
     }
     mode_ = Mode::LineStart;
+}
+
+namespace {
+
+constexpr std::uint64_t kHashStart = 14695981039346656037ull;
+
+std::uint64_t HashStep(std::uint64_t hash, unsigned char c) {
+    return (hash ^ FoldCase(c)) * 1099511628211ull;
+}
+
+// Where a header's first word ends; a line end ends the header too.
+bool EndsWord(unsigned char c) {
+    return c == '\0' || c == ']' || IsBlank(c);
+}
+
+}  // namespace
+
+void ProfileSectionNames::Clear() {
+    std::memset(bits_, 0, sizeof bits_);
+    clean_ = true;
+    inWord_ = false;
+    wordStarted_ = false;
+    hash_ = 0;
+}
+
+void ProfileSectionNames::Add(std::uint64_t hash) {
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t bit = static_cast<std::size_t>(hash >> (21 * i)) % kBits;
+        bits_[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    }
+}
+
+bool ProfileSectionNames::MayHold(ProfileName section) const {
+    std::uint64_t hash = kHashStart;
+    for (std::size_t i = 0; i < section.length && !EndsWord(section.text[i]); ++i) {
+        hash = HashStep(hash, section.text[i]);
+    }
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t bit = static_cast<std::size_t>(hash >> (21 * i)) % kBits;
+        if ((bits_[bit / 64] >> (bit % 64) & 1) == 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Follows the first word of a header from `p`, and adds it once it ends; answers where it
+// ended, or `end` when it runs on.
+const unsigned char* ProfileSectionNames::TakeWord(const unsigned char* p,
+                                                   const unsigned char* end) {
+    for (; p != end; ++p) {
+        const unsigned char c = *p;
+        if (!wordStarted_ && IsBlank(c) && !IsLineBreak(c)) {
+            continue;
+        }
+        wordStarted_ = true;
+        if (EndsWord(c)) {
+            Add(hash_);
+            inWord_ = false;
+            return p;
+        }
+        hash_ = HashStep(hash_, c);
+    }
+    return end;
+}
+
+void ProfileSectionNames::Scan(const unsigned char* p, const unsigned char* end) {
+    const unsigned char* const begin = p;
+    const bool cleanAtBegin = clean_;
+    if (inWord_) {
+        p = TakeWord(p, end);
+    }
+    // The same jumps from "[" to "[" as the search for a header, so that every line the search
+    // could take for a header gives its word.
+    while (p != end) {
+        const void* hit = std::memchr(p, '[', static_cast<std::size_t>(end - p));
+        if (hit == nullptr) {
+            break;
+        }
+        const auto open = static_cast<const unsigned char*>(hit);
+        p = open + 1;
+        if (OnlyBlanksBefore(begin, open, cleanAtBegin)) {
+            inWord_ = true;
+            wordStarted_ = false;
+            hash_ = kHashStart;
+            p = TakeWord(p, end);
+        }
+    }
+    clean_ = OnlyBlanksBefore(begin, end, cleanAtBegin);
 }
 
 }  // namespace cdafields

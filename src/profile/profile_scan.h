@@ -48,6 +48,9 @@ class ProfileScan {
     // The value, once found, is gathered in `destination`, of `capacity` bytes (at least 1).
     ProfileScan(ProfileName section, ProfileName key, unsigned char* destination,
                 std::size_t capacity);
+    // A scan that matches no key and so runs to the end of the section: where the section
+    // starts and ends, whatever key is asked for.
+    explicit ProfileScan(ProfileName section);
     ProfileScan(const ProfileScan&) = delete;
     ProfileScan& operator=(const ProfileScan&) = delete;
 
@@ -61,6 +64,14 @@ class ProfileScan {
     // min(length, capacity) bytes are at the start of the destination.
     std::uint64_t valueLength() const { return valueCut_ ? valueLength_ : trimmedLength_; }
     unsigned char valueLast() const { return valueCut_ ? lastByte_ : lastNonBlank_; }
+
+    // Offsets in the text fed so far. Whether the section was entered; where the "[" of its
+    // header is; and, once the scan is done, where it stopped (just after the byte that ended
+    // it). A scan that matches no key is done only at the "]" of the next header.
+    bool entered() const { return entered_; }
+    bool done() const { return mode_ == Mode::Done; }
+    std::uint64_t headerAt() const { return headerAt_; }
+    std::uint64_t stoppedAt() const { return fed_; }
 
   private:
     enum class Mode {
@@ -84,6 +95,7 @@ class ProfileScan {
 
     ProfileNameMatcher header_;
     ProfileNameMatcher key_;
+    bool keys_ = true;  // false: no line is the key asked for
     unsigned char* const destination_;
     const std::size_t capacity_;
     Mode mode_;
@@ -101,6 +113,36 @@ class ProfileScan {
     unsigned char lastByte_ = 0;
     unsigned char lastNonBlank_ = 0;
     bool valueCut_ = false;  // a NUL ended it
+
+    std::uint64_t fed_ = 0;  // bytes of text taken, up to where the scan stopped
+    std::uint64_t headerAt_ = 0;
+    bool entered_ = false;
+};
+
+// A set of the names that the headers of a file may give their sections, kept as a fixed
+// array of bits (a Bloom filter): a name not in it is surely no section of the file, a name in
+// it may be one. Each header adds its name's first word: the bytes after "[" and white space,
+// up to the first white space, NUL or "]", in one letter case. A section name asked for can
+// only match a header whose first word is its own, so the set never misses a section; it also
+// takes in words of lines that turn out to be no headers, which only makes it less sure.
+class ProfileSectionNames {
+  public:
+    void Clear();
+    // Takes in the first words of the headers in the next piece of text.
+    void Scan(const unsigned char* p, const unsigned char* end);
+    // Whether the file may have a section of the name asked for (trimmed, not empty).
+    bool MayHold(ProfileName section) const;
+
+  private:
+    static constexpr std::size_t kBits = std::size_t{1} << 20;
+    void Add(std::uint64_t hash);
+    const unsigned char* TakeWord(const unsigned char* p, const unsigned char* end);
+
+    std::uint64_t bits_[kBits / 64] = {};
+    bool clean_ = true;         // only white space since the last line end
+    bool inWord_ = false;       // a header's first word runs on into the next piece
+    bool wordStarted_ = false;  // past the white space after "["
+    std::uint64_t hash_ = 0;
 };
 
 }  // namespace cdafields

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -145,6 +146,37 @@ TEST_F(PosixCdPlayer, TheDatabaseIsTheOneBesideTheLibrary) {
     const auto answer = installed_.Query(track, kCdPlayerField, 1);
     EXPECT_EQ(cdafields::String, answer.result);
     EXPECT_EQ("beside the library", answer.value->Text());
+}
+
+// A lookup asked again answers from memory, without opening the database, while the system
+// reports the file unchanged; a rewrite of the same size with its old modification time put
+// back still shows, by its status-change time.
+TEST_F(PosixCdPlayer, ARewriteOfTheSameSizeAndTimeShowsAtTheNextQuery) {
+    const std::string database = installed_.DatabasePath();
+    installed_.WriteDatabase("[8A0F2C1D]\nartist=first\n");
+    const std::string track = Track();
+    EXPECT_EQ("first", installed_.Query(track, kCdPlayerField, 1).value->Text());
+    FileEvents events(database);
+    EXPECT_EQ("first", installed_.Query(track, kCdPlayerField, 1).value->Text());
+    EXPECT_EQ(cdafields::FieldEmpty, installed_.Query(track, kCdPlayerField, 2).result);
+    EXPECT_EQ(0u, events.Take() & IN_OPEN);
+
+    struct stat old;
+    ASSERT_EQ(0, stat(database.c_str(), &old));
+    installed_.WriteDatabase("[8A0F2C1D]\nartist=other\n");
+    const struct timespec times[2] = {old.st_atim, old.st_mtim};
+    struct stat now;
+    // Setting the times changes the status-change time; on a coarse clock, until it ticks.
+    do {
+        ASSERT_EQ(0, utimensat(AT_FDCWD, database.c_str(), times, 0));
+        ASSERT_EQ(0, stat(database.c_str(), &now));
+    } while (now.st_ctim.tv_sec == old.st_ctim.tv_sec &&
+             now.st_ctim.tv_nsec == old.st_ctim.tv_nsec);
+    ASSERT_EQ(old.st_size, now.st_size);
+    ASSERT_EQ(old.st_mtim.tv_sec, now.st_mtim.tv_sec);
+    ASSERT_EQ(old.st_mtim.tv_nsec, now.st_mtim.tv_nsec);
+    EXPECT_EQ("other", installed_.Query(track, kCdPlayerField, 1).value->Text());
+    EXPECT_NE(0u, events.Take() & IN_OPEN);
 }
 
 // Our own reader hands texts over in UTF-8, this build's ANSI code page.

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "profile/profile_memory.h"
 #include "profile/profile_reader.h"
 #include "reference_profile_reader.h"
 
@@ -66,6 +67,44 @@ class PlannedBytes final : public cdafields::ProfileByteSource {
     const std::size_t failAt_;
     std::uint64_t state_;
     std::size_t consumed_ = 0;
+};
+
+// One version of a file in memory, read as PlannedBytes reads it, with the identity the
+// sequence gives it. ReadAt hands out pieces of the same largest size and fails from the same
+// place on.
+class VersionedFile final : public cdafields::ProfileFile {
+  public:
+    VersionedFile(const std::string& bytes, const cdafields::ProfileFileIdentity& identity,
+                  std::uint8_t plan, std::uint64_t seed)
+        : bytes_(bytes), identity_(identity), planned_(bytes, plan, seed), plan_(plan) {}
+
+    std::ptrdiff_t Read(unsigned char* into, std::size_t capacity) override {
+        return planned_.Read(into, capacity);
+    }
+    std::ptrdiff_t ReadAt(std::uint64_t offset, unsigned char* into,
+                          std::size_t capacity) override {
+        if (planned_.fails() && offset >= bytes_.size() * ((plan_ >> 5) & 3) / 3) {
+            return -1;
+        }
+        if (offset >= bytes_.size()) {
+            return 0;
+        }
+        const std::size_t count = std::min({capacity, kPieceSizes[plan_ & 0x0F],
+                                            bytes_.size() - static_cast<std::size_t>(offset)});
+        std::memcpy(into, bytes_.data() + offset, count);
+        return static_cast<std::ptrdiff_t>(count);
+    }
+    bool Identity(cdafields::ProfileFileIdentity& identity) override {
+        identity = identity_;
+        return true;
+    }
+    bool fails() const { return planned_.fails(); }
+
+  private:
+    const std::string& bytes_;
+    const cdafields::ProfileFileIdentity identity_;
+    PlannedBytes planned_;
+    const std::uint8_t plan_;
 };
 
 std::uint64_t Hash(const std::uint8_t* data, std::size_t size) {
@@ -219,6 +258,132 @@ std::string NextPart(const std::uint8_t*& p, const std::uint8_t* end) {
     return part;
 }
 
+// Steps of a sequence, drawn from a generator seeded by the input.
+class Steps {
+  public:
+    explicit Steps(std::uint64_t seed) : state_(seed | 1) {}
+    std::uint64_t Next() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 7;
+        state_ ^= state_ << 17;
+        return state_;
+    }
+
+  private:
+    std::uint64_t state_;
+};
+
+// The next version of the file: bytes replaced in place (its size kept, and its modification
+// time put back as utimensat can, so only the status-change time tells it apart), bytes put in
+// or taken out, a line cut, the first version again, or the same bytes written again. The
+// identity changes whenever the bytes do; for the same bytes the step may keep it.
+void ChangeFile(Steps& steps, const std::string& first, std::string& file,
+                cdafields::ProfileFileIdentity& identity) {
+    static const char kBytes[] = "[]=\n\r \"aAkK0";
+    const std::uint64_t r = steps.Next();
+    const std::string before = file;
+    const std::size_t at = file.empty() ? 0 : static_cast<std::size_t>(r >> 16) % file.size();
+    const char byte = kBytes[(r >> 8) % (sizeof kBytes - 1)];
+    switch (r % 6) {
+        case 0:
+            if (!file.empty()) {
+                file[at] = byte;
+            }
+            break;
+        case 1:
+            file.insert(at, 1, byte);
+            break;
+        case 2:
+            if (!file.empty()) {
+                file.erase(at, 1 + static_cast<std::size_t>(r >> 40) % 8);
+            }
+            break;
+        case 3:
+            file = first;
+            break;
+        case 4: {
+            const std::size_t end = file.find('\n', at);
+            file.erase(at, end == std::string::npos ? std::string::npos : end - at + 1);
+            break;
+        }
+        default:
+            break;  // written again, the same
+    }
+    if (file == before && (r >> 60 & 1) == 0) {
+        return;  // nothing changed, and the system reports the same identity
+    }
+    const bool sameSize = file.size() == identity.size;
+    identity.size = file.size();
+    if (!sameSize || (r >> 61 & 1) != 0) {
+        ++identity.modifiedNanoseconds;
+    }
+    ++identity.changedNanoseconds;
+    if ((r >> 62 & 1) != 0) {
+        ++identity.inode;  // written beside and renamed over the old one
+    }
+}
+
+// A sequence of lookups through one ProfileMemory, as the library makes them, over a file
+// that changes between them; every answer must be the reference reader's for the bytes the
+// file holds at that moment.
+std::string CheckSequence(const ProfileInput& input, std::uint64_t hash) {
+    static constexpr std::size_t kTextLimits[] = {0, 1, 24, 64, 4096};
+    // Static: a ProfileMemory is too large for a fuzzer's stack, and is not to be allocated
+    // for every input.
+    static cdafields::ProfileMemory memories[] = {
+        cdafields::ProfileMemory(kTextLimits[0]), cdafields::ProfileMemory(kTextLimits[1]),
+        cdafields::ProfileMemory(kTextLimits[2]), cdafields::ProfileMemory(kTextLimits[3]),
+        cdafields::ProfileMemory(kTextLimits[4])};
+    cdafields::ProfileMemory& memory = memories[hash % 5];
+    memory.Forget();
+    Steps steps(hash);
+    std::string file = input.file;
+    cdafields::ProfileFileIdentity identity;
+    identity.size = file.size();
+    const Run asGiven{input.pieces, input.work, input.destination};
+    const Run asTheField{kWholeFilePieces, kFieldWorkBuffer, kFieldDestination};
+    for (int step = 0; step < 24; ++step) {
+        const std::uint64_t r = steps.Next();
+        if (r % 4 == 0) {
+            ChangeFile(steps, input.file, file, identity);
+            continue;
+        }
+        const Lookup lookup = (r >> 8) % 3 == 0 ? Lookup{input.section, input.key}
+                                                : NamesFromFile(file, steps.Next());
+        const Run run = (r >> 12) % 4 == 0 ? asGiven : asTheField;
+        const std::int32_t destinationSize = kDestinationSizes[run.destination & 0x1F];
+        std::vector<unsigned char> work(kWorkSizes[run.work & 0x0F]);
+        std::vector<char> destination(destinationSize > 0 ? destinationSize : 1, '\x5A');
+        VersionedFile opened(file, identity, run.pieces, r);
+        std::int32_t count = 0;
+        if (!memory.Recall(identity, lookup.section.c_str(), lookup.key.c_str(),
+                           input.defaultText.c_str(), destination.data(), destinationSize, count)) {
+            count = memory.Read(opened, lookup.section.c_str(), lookup.key.c_str(),
+                                input.defaultText.c_str(), destination.data(), destinationSize,
+                                work.data(), work.size());
+        }
+        ProfileAnswer got{count, ""};
+        if (destinationSize > 0 && count >= 0 && count < destinationSize) {
+            got.text.assign(destination.data(), static_cast<std::size_t>(count));
+            if (destination[count] != '\0') {
+                got.text += "<no NUL>";
+            }
+        } else if (destinationSize <= 0 && destination[0] != '\x5A') {
+            got.text = "<written>";
+        }
+        const ProfileAnswer read = ReferenceProfileString(file, lookup.section, lookup.key,
+                                                          input.defaultText, destinationSize);
+        const ProfileAnswer unread = ReferenceDefaultOnly(input.defaultText, destinationSize);
+        // What is remembered may answer without reading, so a read error may go unseen.
+        if (!(got == read || (opened.fails() && got == unread))) {
+            return "lookup " + std::to_string(step) + " of a sequence answered " + Show(got) +
+                   ", the reference " + Show(read) + "; " + Describe(input, lookup, run) +
+                   ", the file now " + Escaped(file, 400);
+        }
+    }
+    return "";
+}
+
 }  // namespace
 
 ProfileInput ProfileInput::Parse(const std::uint8_t* data, std::size_t size) {
@@ -268,7 +433,7 @@ std::string CheckProfileInput(const std::uint8_t* data, std::size_t size) {
             }
         }
     }
-    return "";
+    return CheckSequence(input, hash);
 }
 
 }  // namespace fuzz_checks

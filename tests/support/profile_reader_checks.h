@@ -33,8 +33,11 @@ struct ProfileInput {
 
 // Looks the input's section and key up with ReadProfileString, then a few names taken from the
 // file's own lines, each with the input's pieces and sizes and again as the CD player field
-// reads, and compares every answer (count and text) with the reference reader. Answers the
-// first difference found, or "" when there is none.
+// reads, and compares every answer (count and text) with the reference reader. Then makes a
+// sequence of such lookups through a ProfileMemory while the file changes between them, each
+// change with the identity the system would report, and holds each answer to the reference
+// reader on the file as it is then. Answers the first difference found, or "" when there is
+// none.
 std::string CheckProfileInput(const std::uint8_t* data, std::size_t size);
 
 }  // namespace fuzz_checks

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "profile/profile_memory.h"
 #include "profile/profile_reader.h"
 #include "profile_cases.h"
 
@@ -399,6 +401,214 @@ TEST(ProfileReader, TheCutMayFallInsideACharacter) {
     const Answer answer = Read("[A]\nk=" + value + "\n", {"A", "k"});
     EXPECT_EQ(259, answer.count);
     EXPECT_EQ(value.substr(0, 259), answer.text);
+}
+
+// A file in memory with the identity a test gives it, which counts the bytes read from it.
+// Identity() answers `identities` in turn, the last one from then on.
+class KnownFile final : public ProfileFile {
+  public:
+    KnownFile(const std::string& bytes, std::vector<ProfileFileIdentity> identities)
+        : bytes_(bytes), identities_(std::move(identities)) {}
+    std::ptrdiff_t Read(unsigned char* into, std::size_t capacity) override {
+        const std::ptrdiff_t got = ReadAt(position_, into, capacity);
+        position_ += static_cast<std::size_t>(got);
+        return got;
+    }
+    std::ptrdiff_t ReadAt(std::uint64_t offset, unsigned char* into,
+                          std::size_t capacity) override {
+        if (failing_) {
+            return -1;
+        }
+        const std::size_t from = std::min<std::size_t>(offset, bytes_.size());
+        const std::size_t count = std::min({capacity, std::size_t{64}, bytes_.size() - from});
+        std::memcpy(into, bytes_.data() + from, count);
+        read_ += count;
+        lowestOffset_ = std::min<std::uint64_t>(lowestOffset_, offset);
+        return static_cast<std::ptrdiff_t>(count);
+    }
+    bool Identity(ProfileFileIdentity& identity) override {
+        identity = identities_[std::min(asked_++, identities_.size() - 1)];
+        return true;
+    }
+    void Fail() { failing_ = true; }
+    std::size_t read() const { return read_; }
+    std::uint64_t lowestOffset() const { return lowestOffset_; }
+
+  private:
+    const std::string& bytes_;
+    std::vector<ProfileFileIdentity> identities_;
+    std::size_t position_ = 0;
+    std::size_t asked_ = 0;
+    std::size_t read_ = 0;
+    std::uint64_t lowestOffset_ = UINT64_MAX;
+    bool failing_ = false;
+};
+
+ProfileFileIdentity IdentityNumber(std::uint64_t inode) {
+    ProfileFileIdentity identity;
+    identity.device = 1;
+    identity.inode = inode;
+    identity.size = 100;
+    identity.modifiedSeconds = 1700000000;
+    identity.modifiedNanoseconds = 1;
+    identity.changedSeconds = 1700000000;
+    identity.changedNanoseconds = 2;
+    return identity;
+}
+
+// Lookups as the library makes them: from memory when it answers, else through the file.
+class Remembering {
+  public:
+    explicit Remembering(std::size_t textLimit = 4096)
+        : memory_(std::make_unique<ProfileMemory>(textLimit)) {}
+
+    Answer Ask(KnownFile& file, const ProfileFileIdentity& identity, const char* section,
+               const char* key) {
+        char destination[kProfileCaseDestinationSize];
+        std::int32_t count = 0;
+        if (!memory_->Recall(identity, section, key, "", destination, sizeof destination, count)) {
+            count = memory_->Read(file, section, key, "", destination, sizeof destination,
+                                  work_.data(), work_.size());
+        }
+        return {count, std::string(destination, static_cast<std::size_t>(count))};
+    }
+    Answer Ask(const std::string& bytes, const ProfileFileIdentity& identity, const char* section,
+               const char* key) {
+        KnownFile file(bytes, {identity});
+        return Ask(file, identity, section, key);
+    }
+
+  private:
+    std::unique_ptr<ProfileMemory> memory_;
+    std::vector<unsigned char> work_ = std::vector<unsigned char>(64 * 1024);
+};
+
+TEST(ProfileMemory, ReadsEachRuleAsTheTableSaysFirstAndAgain) {
+    for (const std::size_t textLimit : {std::size_t{0}, std::size_t{4096}}) {
+        Remembering lookups(textLimit);
+        std::uint64_t inode = 0;
+        for (const ProfileCase& c : kProfileCases) {
+            const std::string file = FileOf(c);
+            const ProfileFileIdentity identity = IdentityNumber(++inode);
+            EXPECT_EQ(Expected(c), lookups.Ask(file, identity, c.section, c.key)) << c.name;
+            EXPECT_EQ(Expected(c), lookups.Ask(file, identity, c.section, c.key))
+                << c.name << ", asked again";
+        }
+    }
+}
+
+// What a lookup reads once the file has been read for its identity.
+TEST(ProfileMemory, AnswersAgainWithoutReadingTheFile) {
+    const std::string database =
+        "[1111]\nartist=One\n0=first\n[2222]\nartist=Two\n0=second\n1=third\n[3333]\nartist="
+        "Three\n";
+    const struct {
+        const char* name;
+        const char* section;
+        const char* key;
+        Answer answer;
+    } cases[] = {
+        {"another key of the section read", "2222", "1", {5, "third"}},
+        {"a missing key of the section read", "2222", "title", {0, ""}},
+        {"the section read, in the other letter case", "2222", "ARTIST", {3, "Two"}},
+        {"a disc never asked for", "4444", "artist", {0, ""}},
+        {"a name that only starts like a section's", "22", "artist", {0, ""}},
+    };
+    for (const auto& c : cases) {
+        Remembering lookups;
+        const ProfileFileIdentity identity = IdentityNumber(7);
+        KnownFile first(database, {identity});
+        EXPECT_EQ((Answer{3, "Two"}), lookups.Ask(first, identity, "2222", "artist")) << c.name;
+        EXPECT_GE(first.read(), database.size()) << c.name;
+        KnownFile again(database, {identity});
+        EXPECT_EQ(c.answer, lookups.Ask(again, identity, c.section, c.key)) << c.name;
+        EXPECT_EQ(0u, again.read()) << c.name;
+    }
+}
+
+// A section larger than the text kept is read again from its header, not from the start.
+TEST(ProfileMemory, ALargeSectionIsReadFromWhereItStarts) {
+    const std::string database = "[1111]\nartist=One\n[2222]\n" + std::string(300, ';') +
+                                 "\nartist=Two\n0=second\n[3333]\nartist=Three\n" +
+                                 std::string(300, ';');
+    Remembering lookups(16);
+    const ProfileFileIdentity identity = IdentityNumber(7);
+    KnownFile first(database, {identity});
+    EXPECT_EQ((Answer{3, "Two"}), lookups.Ask(first, identity, "2222", "artist"));
+    KnownFile again(database, {identity});
+    EXPECT_EQ((Answer{6, "second"}), lookups.Ask(again, identity, "2222", "0"));
+    EXPECT_EQ(database.find("[2222]"), again.lowestOffset());
+    EXPECT_LT(again.read(), database.size() - database.find("[2222]"));
+}
+
+// Each part of the identity tells two versions apart; the bytes alone do not.
+TEST(ProfileMemory, AnyChangeOfIdentityReadsTheFileAgain) {
+    const std::string before = "[A]\nk=1\n";
+    const std::string after = "[A]\nk=2\n[B]\n";
+    const struct {
+        const char* name;
+        void (*change)(ProfileFileIdentity&);
+    } cases[] = {
+        {"device", [](ProfileFileIdentity& i) { ++i.device; }},
+        {"file number", [](ProfileFileIdentity& i) { ++i.inode; }},
+        {"size", [](ProfileFileIdentity& i) { ++i.size; }},
+        {"modification seconds", [](ProfileFileIdentity& i) { ++i.modifiedSeconds; }},
+        {"modification nanoseconds", [](ProfileFileIdentity& i) { ++i.modifiedNanoseconds; }},
+        {"status-change seconds", [](ProfileFileIdentity& i) { ++i.changedSeconds; }},
+        {"status-change nanoseconds", [](ProfileFileIdentity& i) { ++i.changedNanoseconds; }},
+    };
+    for (const auto& c : cases) {
+        // The section kept, and a disc kept as absent.
+        for (const char* section : {"A", "B"}) {
+            Remembering lookups;
+            ProfileFileIdentity identity = IdentityNumber(7);
+            lookups.Ask(before, identity, section, "k");
+            c.change(identity);
+            EXPECT_EQ((Answer{1, "2"}), lookups.Ask(after, identity, "A", "k"))
+                << c.name << ", " << section << " asked first";
+        }
+    }
+    // The limit: two versions the system reports alike are one.
+    Remembering lookups;
+    lookups.Ask(before, IdentityNumber(7), "A", "k");
+    EXPECT_EQ((Answer{1, "1"}), lookups.Ask(after, IdentityNumber(7), "A", "k"));
+}
+
+// Under an identity it knows, a file whose section is not where it was (which no system
+// should report) is read through from its start.
+TEST(ProfileMemory, ASectionNotWhereItWasIsSearchedForAgain) {
+    const std::string large = std::string(300, ';');
+    const std::string before = "[1111]\nartist=One\n[2222]\n" + large + "\nartist=Two\n";
+    const std::string moved = "[2222]\n" + large + "\nartist=Moved\n[1111]\nartist=One\n";
+    Remembering lookups(16);
+    const ProfileFileIdentity identity = IdentityNumber(7);
+    EXPECT_EQ((Answer{3, "Two"}), lookups.Ask(before, identity, "2222", "artist"));
+    KnownFile file(moved, {identity});
+    EXPECT_EQ((Answer{5, "Moved"}), lookups.Ask(file, identity, "2222", "artist"));
+    EXPECT_EQ(0u, file.lowestOffset());
+}
+
+// Nothing is kept from a read that failed, or from a file that changed while it was read.
+TEST(ProfileMemory, KeepsNothingFromAnUncertainRead) {
+    const std::string database = "[A]\nk=1\n" + std::string(200, ';') + "\n";
+    {
+        Remembering lookups;
+        const ProfileFileIdentity identity = IdentityNumber(7);
+        KnownFile changing(database, {identity, IdentityNumber(8)});
+        EXPECT_EQ((Answer{1, "1"}), lookups.Ask(changing, identity, "A", "k"));
+        KnownFile again(database, {identity});
+        EXPECT_EQ((Answer{1, "1"}), lookups.Ask(again, identity, "A", "k"));
+        EXPECT_GE(again.read(), database.size());
+    }
+    {
+        Remembering lookups;
+        const ProfileFileIdentity identity = IdentityNumber(7);
+        KnownFile failing(database, {identity});
+        failing.Fail();
+        EXPECT_EQ((Answer{0, ""}), lookups.Ask(failing, identity, "A", "k"));
+        KnownFile again(database, {identity});
+        EXPECT_EQ((Answer{1, "1"}), lookups.Ask(again, identity, "A", "k"));
+    }
 }
 
 }  // namespace

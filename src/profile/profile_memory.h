@@ -1,0 +1,116 @@
+// What lookups in one profile file found, kept across lookups so that asking again costs a
+// look at the file's identity instead of a read of the file: where the section asked for
+// starts and, when it is small, its text; that a section is not in the file at all; and the
+// names the file's headers may give (ProfileSectionNames), so that a disc without a section
+// is answered without a read even the first time it is asked for.
+//
+// Everything is kept for one identity of the file, as the system reports it (device, file
+// number, size, modification and status-change times). A lookup for another identity forgets
+// it all and reads the file afresh, so any change that changes the identity shows at once.
+// Two versions the system reports identically (same size and both times) are not told apart.
+// Whatever is kept is checked before it is used where it is read from the file (its header
+// line must be there, as the section asked for); anything unexpected reads the file through.
+// The answers are ReadProfileString's, always.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "profile/profile_reader.h"
+#include "profile/profile_scan.h"
+
+namespace cdafields {
+
+// A file's identity as the system reports it; filled in by the platform layer (fstat on POSIX,
+// GetFileInformationByHandle on Windows). Two reports are the same file, unchanged, when every
+// field is equal.
+struct ProfileFileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::uint64_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    std::int64_t modifiedNanoseconds = 0;
+    std::int64_t changedSeconds = 0;
+    std::int64_t changedNanoseconds = 0;
+};
+
+bool operator==(const ProfileFileIdentity& a, const ProfileFileIdentity& b);
+
+// An open profile file: its bytes from the start through Read, and from anywhere through ReadAt.
+class ProfileFile : public ProfileByteSource {
+  public:
+    // As Read, from `offset` bytes into the file, without moving where Read goes on.
+    virtual std::ptrdiff_t ReadAt(std::uint64_t offset, unsigned char* into,
+                                  std::size_t capacity) = 0;
+    // The identity of the open file now; false when the system cannot tell.
+    virtual bool Identity(ProfileFileIdentity& identity) = 0;
+
+  protected:
+    ~ProfileFile() = default;
+};
+
+// Holds no heap and makes no allocation. Not safe to share between threads without a lock.
+class ProfileMemory {
+  public:
+    ProfileMemory() = default;
+    // Keeps the text of sections of at most `textLimit` bytes (up to its usual room), and only
+    // where larger ones start; tests use small limits to reach both kinds with small files.
+    explicit ProfileMemory(std::size_t textLimit)
+        : textLimit_(textLimit < kTextCapacity ? textLimit : kTextCapacity) {}
+    ProfileMemory(const ProfileMemory&) = delete;
+    ProfileMemory& operator=(const ProfileMemory&) = delete;
+
+    // Answers a lookup (the arguments of ReadProfileString) from what is kept, when the file's
+    // identity is `identity` and the answer needs no read; true with the count in `count`.
+    // False when the file must be opened: then call Read.
+    bool Recall(const ProfileFileIdentity& identity, const char* section, const char* key,
+                const char* defaultText, char* destination, std::int32_t destinationSize,
+                std::int32_t& count);
+
+    // ReadProfileString on the open `file`, helped by and adding to what is kept for it. A file
+    // read for a new identity is read to its end once, for the names of all its sections.
+    std::int32_t Read(ProfileFile& file, const char* section, const char* key,
+                      const char* defaultText, char* destination, std::int32_t destinationSize,
+                      unsigned char* work, std::size_t workSize);
+
+    void Forget();
+
+  private:
+    static constexpr std::size_t kSections = 4;
+    static constexpr std::size_t kNameCapacity = 64;
+    // Room for a disc's section with long titles; a larger one keeps only where it starts.
+    static constexpr std::size_t kTextCapacity = 4096;
+
+    struct Section {
+        enum class Kind { Unused, Absent, Text, Offset };
+        Kind kind = Kind::Unused;
+        unsigned char name[kNameCapacity] = {};  // as asked for, trimmed
+        std::size_t nameLength = 0;
+        bool atFileEnd = false;    // the section runs to the end of the file
+        std::uint64_t offset = 0;  // Offset: where the "[" of its header is in the file
+        std::size_t textLength = 0;
+        unsigned char text[kTextCapacity] = {};  // Text: from the "[" of its header to its end
+    };
+
+    Section* Find(ProfileName section);
+    void Remember(ProfileFile& file, ProfileName section, const ProfileScan& bounds,
+                  bool passesBytes, std::size_t markLength);
+    bool ReadFromOffset(ProfileFile& file, const Section& kept, ProfileName section,
+                        ProfileName key, const char* defaultText, unsigned char* destination,
+                        std::size_t capacity, unsigned char* work, std::size_t workSize,
+                        std::int32_t& count);
+
+    std::size_t textLimit_ = kTextCapacity;
+    bool known_ = false;  // the rest holds for identity_
+    ProfileFileIdentity identity_;
+    ProfileSectionNames names_;
+    Section sections_[kSections];
+    std::size_t next_ = 0;  // the entry taken next, the oldest
+};
+
+// The one ProfileMemory of the process, for the library's own lookups. It needs no lock of
+// its own: profile lookups happen only inside value queries, which hold the process-wide
+// QueryLock from start to end.
+ProfileMemory& SharedProfileMemory();
+
+}  // namespace cdafields
