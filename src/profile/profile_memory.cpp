@@ -83,7 +83,8 @@ bool ProfileMemory::Recall(const ProfileFileIdentity& identity, const char* sect
             if (!scan.entered() || scan.headerAt() != 0) {
                 return false;
             }
-            count = AnswerOfScan(scan, defaultText, out, capacity);
+            count =
+                AnswerOfScan(scan, defaultText, out, capacity, false);  // kept: the file's bytes
             return true;
         }
         default:
@@ -119,7 +120,7 @@ bool ProfileMemory::ReadFromOffset(ProfileFile& file, const Section& kept, Profi
     if (!scan.entered() || scan.headerAt() != 0) {
         return false;
     }
-    count = AnswerOfScan(scan, defaultText, destination, capacity);
+    count = AnswerOfScan(scan, defaultText, destination, capacity, false);  // the file's bytes
     return true;
 }
 
@@ -203,10 +204,10 @@ std::int32_t ProfileMemory::Read(ProfileFile& file, const char* section, const c
                 break;
         }
     }
-    count = AnswerOfScan(scan, defaultText, out, capacity);
+    std::size_t markLength = 0;
+    const bool passesBytes = decoder.PassesBytes(markLength);
+    count = AnswerOfScan(scan, defaultText, out, capacity, !passesBytes);
     if (complete) {
-        std::size_t markLength = 0;
-        const bool passesBytes = decoder.PassesBytes(markLength);
         Remember(file, wanted, bounds, passesBytes, markLength);
         // What was read must be all of one version of the file.
         ProfileFileIdentity after;

@@ -23,10 +23,28 @@ std::size_t DefaultLength(const char* defaultText) {
     return length;
 }
 
+// `count` backed off to the start of the UTF-8 character the text's first `count` bytes end
+// inside, if they do. Only for text the decoder wrote, which is UTF-8 throughout.
+std::size_t WholeCharacters(const unsigned char* text, std::size_t count) {
+    std::size_t lead = count;
+    while (lead > 0 && (text[lead - 1] & 0xC0) == 0x80) {
+        --lead;
+    }
+    if (lead == 0) {
+        return count;
+    }
+    --lead;
+    const unsigned char c = text[lead];
+    const std::size_t length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    return count - lead < length ? lead : count;
+}
+
 // Ends the text whose first min(length, capacity) bytes are at `destination` by the quote
-// rule and the cut, and answers how many characters it keeps.
+// rule and the cut, and answers how many characters it keeps. A cut never splits a character
+// of text the reader converted itself (`converted`); other text is cut by bytes, as the
+// platform cuts it.
 std::int32_t FinishText(unsigned char* destination, std::size_t capacity, std::uint64_t length,
-                        unsigned char last) {
+                        unsigned char last, bool converted) {
     const std::size_t room = capacity - 1;
     std::size_t count;
     if (length >= 2 && IsQuote(destination[0]) && last == destination[0]) {
@@ -40,6 +58,9 @@ std::int32_t FinishText(unsigned char* destination, std::size_t capacity, std::u
         }
     } else {
         count = length < room ? static_cast<std::size_t>(length) : room;
+    }
+    if (converted) {
+        count = WholeCharacters(destination, count);
     }
     destination[count] = '\0';
     return static_cast<std::int32_t>(count);
@@ -88,13 +109,14 @@ std::int32_t ReadProfileString(ProfileByteSource& source, const char* section, c
                 break;
         }
     }
-    return AnswerOfScan(scan, defaultText, out, capacity);
+    std::size_t markLength = 0;
+    return AnswerOfScan(scan, defaultText, out, capacity, !decoder.PassesBytes(markLength));
 }
 
 std::int32_t AnswerOfScan(const ProfileScan& scan, const char* defaultText,
-                          unsigned char* destination, std::size_t capacity) {
+                          unsigned char* destination, std::size_t capacity, bool converted) {
     if (scan.outcome() == ProfileScan::Outcome::Value) {
-        return FinishText(destination, capacity, scan.valueLength(), scan.valueLast());
+        return FinishText(destination, capacity, scan.valueLength(), scan.valueLast(), converted);
     }
     return DefaultAnswer(defaultText, destination, capacity);
 }
@@ -104,7 +126,7 @@ std::int32_t DefaultAnswer(const char* defaultText, unsigned char* destination,
     const std::size_t length = DefaultLength(defaultText);
     std::memmove(destination, defaultText, length < capacity ? length : capacity);
     return FinishText(destination, capacity, length,
-                      length > 0 ? static_cast<unsigned char>(defaultText[length - 1]) : 0);
+                      length > 0 ? static_cast<unsigned char>(defaultText[length - 1]) : 0, false);
 }
 
 }  // namespace cdafields

@@ -180,17 +180,31 @@ TEST_F(PosixCdPlayer, ARewriteOfTheSameSizeAndTimeShowsAtTheNextQuery) {
 }
 
 // Our own reader hands texts over in UTF-8, this build's ANSI code page.
-TEST_F(PosixCdPlayer, AUtf16DatabaseComesBackAsUtf8) {
-    const char16_t text[] = u"\xFEFF[8A0F2C1D]\r\nartist=Caf\u00E9 \U0001F3B5\r\n";
+std::string Utf16Le(const std::u16string& text) {
     std::string bytes;
-    for (const char16_t unit : std::u16string(text)) {
+    for (const char16_t unit : text) {
         bytes += static_cast<char>(unit & 0xFF);
         bytes += static_cast<char>(unit >> 8);
     }
-    installed_.WriteDatabase(bytes);
+    return bytes;
+}
+
+TEST_F(PosixCdPlayer, AUtf16DatabaseComesBackAsUtf8) {
+    installed_.WriteDatabase(Utf16Le(u"\xFEFF[8A0F2C1D]\r\nartist=Caf\u00E9 \U0001F3B5\r\n"));
     const auto answer = installed_.Query(Track(), kCdPlayerField, 1);
     EXPECT_EQ(cdafields::String, answer.result);
     EXPECT_EQ("Caf\xC3\xA9 \xF0\x9F\x8E\xB5", answer.value->Text());
+}
+
+// The 259-character limit counts bytes of the converted text; it never leaves half of a
+// character for the host to show as a broken one.
+TEST_F(PosixCdPlayer, AUtf16TitleAtTheLimitKeepsWholeCharacters) {
+    const std::u16string title = std::u16string(257, u'a') + u"\U0001F3B5";  // 261 bytes in UTF-8
+    installed_.WriteDatabase(Utf16Le(u"\xFEFF[8A0F2C1D]\r\nartist=" + title + u"\r\n"));
+    const auto answer = installed_.Query(Track(), kCdPlayerField, 1);
+    EXPECT_EQ(cdafields::String, answer.result);
+    EXPECT_EQ(std::string(257, 'a'), answer.value->Text());
+    EXPECT_TRUE(answer.value->OnlyWrote(258));
 }
 
 // A host that loads the library through a relative path and then changes its current folder

@@ -56,6 +56,9 @@ struct ProfileCase {
     int count;
     const char* text;
     bool anyCodePage;
+    // False where our reader departs from the platform on purpose: the platform cuts text it
+    // converted from UTF-16 at the limit even inside a character; ours keeps whole characters.
+    bool platformAgrees = true;
 };
 
 inline constexpr int kProfileCaseDestinationSize = 260;
@@ -66,6 +69,12 @@ inline constexpr int kProfileCaseDestinationSize = 260;
 #define PROFILE_TEXT10 "0123456789"
 #define PROFILE_TEXT50 PROFILE_TEXT10 PROFILE_TEXT10 PROFILE_TEXT10 PROFILE_TEXT10 PROFILE_TEXT10
 #define PROFILE_TEXT250 PROFILE_TEXT50 PROFILE_TEXT50 PROFILE_TEXT50 PROFILE_TEXT50 PROFILE_TEXT50
+// A UTF-16LE file up to the value of key "k" in section "A", and 10, 50 and 250 characters in
+// UTF-16LE code units.
+#define PROFILE_WIDE_KEY "\xff\xfe[\0A\0]\0\n\0k\0=\0"
+#define PROFILE_WIDE10 "0\0001\0002\0003\0004\0005\0006\0007\0008\0009\000"
+#define PROFILE_WIDE50 PROFILE_WIDE10 PROFILE_WIDE10 PROFILE_WIDE10 PROFILE_WIDE10 PROFILE_WIDE10
+#define PROFILE_WIDE250 PROFILE_WIDE50 PROFILE_WIDE50 PROFILE_WIDE50 PROFILE_WIDE50 PROFILE_WIDE50
 
 inline constexpr ProfileCase kProfileCases[] = {
     // The database as written: one section per disc, LF or CRLF line ends.
@@ -253,11 +262,28 @@ inline constexpr ProfileCase kProfileCases[] = {
     {"a UTF-16 byte-order mark alone", PROFILE_BYTES("\xff\xfe"), "A", "k", 0, "", true},
     {"a UTF-16LE byte-order mark after the start is text",
      PROFILE_BYTES("\xef\xbb\xbf\xff\xfe[\0A\0]\0\n\0k\0=\0x\0"), "A", "k", 0, "", true},
+    // Converted text is cut at 259 bytes too, but never inside a character.
+    {"converted text that fits 259 bytes arrives whole",
+     PROFILE_BYTES(PROFILE_WIDE_KEY PROFILE_WIDE250 "0\0001\0002\0003\0004\0005\0006\000"
+                                                    "\xe9\0"),
+     "A", "k", 259, PROFILE_TEXT250 "0123456\xc3\xa9", false, false},
+    {"converted text is not cut inside a character",
+     PROFILE_BYTES(PROFILE_WIDE_KEY PROFILE_WIDE250 "0\0001\0002\0003\0004\0005\0006\0007\000"
+                                                    "\xe9\0"),
+     "A", "k", 258, PROFILE_TEXT250 "01234567", false, false},
+    {"converted text is not cut inside a character beyond the first plane",
+     PROFILE_BYTES(PROFILE_WIDE_KEY PROFILE_WIDE250 "0\0001\0002\0003\0004\0005\0006\000"
+                                                    "\x3c\xd8\xb5\xdf"),
+     "A", "k", 257, PROFILE_TEXT250 "0123456", false, false},
 };
 
 #undef PROFILE_BYTES
 #undef PROFILE_TEXT10
 #undef PROFILE_TEXT50
+#undef PROFILE_WIDE_KEY
+#undef PROFILE_WIDE10
+#undef PROFILE_WIDE50
+#undef PROFILE_WIDE250
 #undef PROFILE_TEXT250
 
 }  // namespace testing_support

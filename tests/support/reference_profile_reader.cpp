@@ -147,10 +147,25 @@ Line Parse(const std::string& text) {
     return line;
 }
 
+// `text` without a last UTF-8 character that is not whole, read from the front.
+std::string WithoutBrokenEnd(const std::string& text) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (at + length > text.size()) {
+            return text.substr(0, at);
+        }
+        at += length;
+    }
+    return text;
+}
+
 // The text cut to the destination, with the quote rule as the platform applies it: the text
 // after the opening quote is cut first, and then its last character dropped as the closing
-// quote, unless the cut took the closing quote and a character more.
-ProfileAnswer Deliver(const std::string& text, std::int32_t destinationSize) {
+// quote, unless the cut took the closing quote and a character more. Text converted from
+// UTF-16 is never cut inside a character.
+ProfileAnswer Deliver(const std::string& text, std::int32_t destinationSize, bool converted) {
     if (destinationSize <= 0) {
         return {0, ""};
     }
@@ -164,6 +179,9 @@ ProfileAnswer Deliver(const std::string& text, std::int32_t destinationSize) {
         }
     } else {
         out = text.substr(0, room);
+    }
+    if (converted) {
+        out = WithoutBrokenEnd(out);
     }
     return {static_cast<std::int32_t>(out.size()), out};
 }
@@ -230,9 +248,10 @@ ProfileAnswer ReferenceProfileString(const std::string& bytes, const std::string
     }
 
     if (found != nullptr && found->hasValue) {
-        return Deliver(found->value, destinationSize);
+        const bool converted = StartsWith(bytes, "\xff\xfe") || StartsWith(bytes, "\xfe\xff");
+        return Deliver(found->value, destinationSize, converted);
     }
-    return Deliver(WithoutTrailingSpaces(defaultText), destinationSize);
+    return Deliver(WithoutTrailingSpaces(defaultText), destinationSize, false);
 }
 
 ProfileAnswer ReferenceDefaultOnly(const std::string& defaultText, std::int32_t destinationSize) {

@@ -23,7 +23,7 @@ TEST(WindowsProfileString, ReadsEachRuleAsOurReaderDoes) {
     int n = 0;
     for (const ProfileCase& c : kProfileCases) {
         // Texts converted from UTF-8 or UTF-16 are written for a UTF-8 code page.
-        if (!c.anyCodePage && GetACP() != CP_UTF8) {
+        if ((!c.anyCodePage && GetACP() != CP_UTF8) || !c.platformAgrees) {
             continue;
         }
         // A file of its own per row: the service may remember a file it has read until its
