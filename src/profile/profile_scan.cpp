@@ -325,9 +325,13 @@ void ProfileSectionNames::Clear() {
     hash_ = 0;
 }
 
+std::size_t ProfileSectionNames::BitOf(std::uint64_t hash, int probe) {
+    return static_cast<std::size_t>(hash >> (21 * probe)) % kBits;
+}
+
 void ProfileSectionNames::Add(std::uint64_t hash) {
-    for (int i = 0; i < 3; ++i) {
-        const std::size_t bit = static_cast<std::size_t>(hash >> (21 * i)) % kBits;
+    for (int probe = 0; probe < kProbes; ++probe) {
+        const std::size_t bit = BitOf(hash, probe);
         bits_[bit / 64] |= std::uint64_t{1} << (bit % 64);
     }
 }
@@ -337,8 +341,8 @@ bool ProfileSectionNames::MayHold(ProfileName section) const {
     for (std::size_t i = 0; i < section.length && !EndsWord(section.text[i]); ++i) {
         hash = HashStep(hash, section.text[i]);
     }
-    for (int i = 0; i < 3; ++i) {
-        const std::size_t bit = static_cast<std::size_t>(hash >> (21 * i)) % kBits;
+    for (int probe = 0; probe < kProbes; ++probe) {
+        const std::size_t bit = BitOf(hash, probe);
         if ((bits_[bit / 64] >> (bit % 64) & 1) == 0) {
             return false;
         }

@@ -135,6 +135,8 @@ class ProfileSectionNames {
 
   private:
     static constexpr std::size_t kBits = std::size_t{1} << 20;
+    static constexpr int kProbes = 3;  // bits set for each name, from one 64-bit hash
+    static std::size_t BitOf(std::uint64_t hash, int probe);
     void Add(std::uint64_t hash);
     const unsigned char* TakeWord(const unsigned char* p, const unsigned char* end);
 

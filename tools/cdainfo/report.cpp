@@ -216,8 +216,8 @@ void PrintTable(std::ostream& out, const std::vector<Column>& columns,
         }
         out << reports[r].file << '\n';
         if (AllFileErrors(reports[r])) {
-            out << "  " << ResultName(cdafields::FileError)
-                << '\n';  // not a readable track file: one line says it
+            // Not a readable track file: one line says it.
+            out << "  " << ResultName(cdafields::FileError) << '\n';
             continue;
         }
         for (std::size_t c = 0; c < columns.size(); ++c) {
