@@ -21,9 +21,9 @@
 
 namespace cdafields {
 
-// A file's identity as the system reports it; filled in by the platform layer (fstat on POSIX,
-// GetFileInformationByHandle on Windows). Two reports are the same file, unchanged, when every
-// field is equal.
+// A file's identity as the system reports it; filled in by whoever opens the file (stat and
+// fstat in the POSIX lookup; size and file times in the Windows benchmark, which leaves device
+// and file number 0). Two reports are the same file, unchanged, when every field is equal.
 struct ProfileFileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
