@@ -19,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "cdplayer_database.h"
 #include "plugin_library.h"
+#include "track_builder.h"
 
 namespace {
 
@@ -29,50 +31,6 @@ constexpr int kWalkFiles = 1000;
 struct FieldUnit {
     std::int32_t field, unit;
 };
-
-// A valid 44-byte track record with the given serial.
-std::string TrackRecord(std::uint32_t serial) {
-    unsigned char r[44] = {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'C', 'D', 'D', 'A',
-                           'f', 'm', 't', ' ', 24, 0, 0, 0, 1,   0,   1,   0};
-    for (int i = 0; i < 4; ++i) {
-        r[24 + i] = static_cast<unsigned char>(serial >> (8 * i));
-    }
-    r[32] = 0xCB;  // 16587 sectors
-    r[33] = 0x40;
-    r[37] = 2;   // start 00:02.00
-    r[40] = 12;  // length 03:41.12
-    r[41] = 41;
-    r[42] = 3;
-    return std::string(reinterpret_cast<const char*>(r), sizeof r);
-}
-
-// A CD player database of at least `size` bytes as the platform writes one: CRLF line ends,
-// one section per disc, each with an artist, a title, a track count and twelve track titles.
-// Disc serials are volume serial numbers, as good as random: here from a fixed generator.
-// Answers the serial of the last disc, whose last track is the file's last line.
-std::uint32_t WriteDatabase(const std::filesystem::path& path, std::size_t size) {
-    std::string text;
-    std::uint32_t serial = 0;
-    std::uint64_t state = 0x2545F4914F6CDD1Dull;
-    for (std::uint32_t disc = 1; text.size() < size; ++disc) {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        serial = static_cast<std::uint32_t>(state >> 32);
-        char line[128];
-        std::snprintf(line, sizeof line,
-                      "[%X]\r\nartist=The Artist of Disc %u\r\ntitle=The Title of Disc %u\r\n"
-                      "numtracks=12\r\n",
-                      serial, disc, disc);
-        text += line;
-        for (int track = 0; track < 12; ++track) {
-            std::snprintf(line, sizeof line, "%d=Track %d of Disc %u\r\n", track, track + 1, disc);
-            text += line;
-        }
-    }
-    std::ofstream(path, std::ios::binary) << text;
-    return serial;
-}
 
 // A copy of the library in a folder of its own beside a generated database, and a track file
 // of the twelfth track of the database's last disc: its field-8 lookup reads key "11" of the
@@ -149,10 +107,10 @@ struct Setup {
     std::string Write(const std::string& name, std::uint32_t serial,
                       std::uint16_t trackNumber = 1) const {
         const std::string path = (folder / name).string();
-        std::string record = TrackRecord(serial);
-        record[22] = static_cast<char>(trackNumber & 0xFF);
-        record[23] = static_cast<char>(trackNumber >> 8);
-        std::ofstream(path, std::ios::binary) << record;
+        std::ofstream(path, std::ios::binary) << testing_support::TrackBuilder()
+                                                     .Serial(serial)
+                                                     .Track(static_cast<std::int16_t>(trackNumber))
+                                                     .File();
         return path;
     }
     static std::unique_ptr<cdainfo::PluginLibrary> LoadOrExit(const std::string& path) {
@@ -171,7 +129,8 @@ struct Setup {
             home / std::filesystem::path(CDAFIELDS_PLUGIN_PATH).filename();
         std::filesystem::copy_file(CDAFIELDS_PLUGIN_PATH, library);
         DatabaseCopy copy{label, size, home / "cdplayer.ini", "", nullptr, {}, {}};
-        const std::uint32_t lastDisc = WriteDatabase(copy.database, size);
+        const std::uint32_t lastDisc =
+            testing_support::WriteCdPlayerDatabase(copy.database.string(), size);
         copy.track = Write(std::string("db-") + label + "/track12.cda", lastDisc, 12);
         for (std::uint16_t track = 1; track <= 12; ++track) {
             const std::string name = std::string("db-") + label + "/" + std::to_string(track);

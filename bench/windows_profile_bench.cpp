@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "cdplayer_database.h"
 #include "profile/profile_memory.h"
 #include "profile/profile_reader.h"
 
@@ -101,26 +101,6 @@ std::int32_t OurLookup(const std::string& path, const char* section, const char*
     return count;
 }
 
-// Discs of twelve tracks with random serials until the file reaches `size` bytes; answers the
-// last disc's section, whose track 12 is the file's last line.
-std::string WriteDatabase(const std::string& path, std::size_t size) {
-    std::mt19937 random(static_cast<unsigned>(size));
-    std::string text, section;
-    while (text.size() < size) {
-        char name[16];
-        std::snprintf(name, sizeof name, "%X", static_cast<unsigned>(random()));
-        section = name;
-        text += "[" + section + "]\r\nartist=Some Artist\r\ntitle=Some Title\r\nnumtracks=12\r\n";
-        for (int track = 0; track < 12; ++track) {
-            text += std::to_string(track) + "=Title of track " + std::to_string(track + 1) + "\r\n";
-        }
-    }
-    FILE* out = std::fopen(path.c_str(), "wb");
-    std::fwrite(text.data(), 1, text.size(), out);
-    std::fclose(out);
-    return section;
-}
-
 template <typename Lookup>
 double MedianMicroseconds(std::vector<double>& samples, Lookup lookup) {
     const auto start = Clock::now();
@@ -141,16 +121,19 @@ int main() {
     for (std::size_t size : {std::size_t{10} << 10, std::size_t{1} << 20, std::size_t{10} << 20}) {
         const std::string path =
             std::string(folder) + "cdafields-bench-" + std::to_string(size) + ".ini";
-        const std::string section = WriteDatabase(path, size);
+        // Track 12 of the last disc: the file's last line.
+        char section[16];
+        std::snprintf(section, sizeof section, "%X",
+                      static_cast<unsigned>(testing_support::WriteCdPlayerDatabase(path, size)));
         const int rounds = size > (std::size_t{1} << 20) ? 30 : 200;
         std::vector<double> ours, platform;
         double oursMedian = 0, platformMedian = 0;
         for (int round = 0; round < rounds; ++round) {
             char a[300] = {}, b[300] = {};
             // Alternate which goes first, so neither always finds the file in a warmer cache.
-            auto runOurs = [&] { OurLookup(path, section.c_str(), "11", a); };
+            auto runOurs = [&] { OurLookup(path, section, "11", a); };
             auto runPlatform = [&] {
-                GetPrivateProfileStringA(section.c_str(), "11", "", b, 260, path.c_str());
+                GetPrivateProfileStringA(section, "11", "", b, 260, path.c_str());
             };
             if (round % 2 == 0) {
                 oursMedian = MedianMicroseconds(ours, runOurs);
@@ -159,7 +142,7 @@ int main() {
                 platformMedian = MedianMicroseconds(platform, runPlatform);
                 oursMedian = MedianMicroseconds(ours, runOurs);
             }
-            if (std::string(a) != b || std::string(a) != "Title of track 12") {
+            if (std::string(a) != b || std::string(a).rfind("Track 12 of Disc ", 0) != 0) {
                 std::printf("answers differ: \"%s\" and \"%s\"\n", a, b);
                 status = 1;
             }
