@@ -41,7 +41,9 @@ ProfileFileIdentity IdentityOf(const struct stat& info) {
 
 class OpenFile final : public ProfileFile {
   public:
-    explicit OpenFile(int fd) : fd_(fd) {}
+    // `opened`: what fstat reported just after the open, which the first Identity call answers
+    // instead of asking again.
+    OpenFile(int fd, const struct stat& opened) : fd_(fd), opened_(IdentityOf(opened)) {}
     std::ptrdiff_t Read(unsigned char* into, std::size_t capacity) override {
         for (;;) {
             const ssize_t got = read(fd_, into, capacity);
@@ -60,6 +62,11 @@ class OpenFile final : public ProfileFile {
         }
     }
     bool Identity(ProfileFileIdentity& identity) override {
+        if (!askedOnce_) {
+            askedOnce_ = true;
+            identity = opened_;
+            return true;
+        }
         struct stat info;
         if (fstat(fd_, &info) != 0) {
             return false;
@@ -70,6 +77,8 @@ class OpenFile final : public ProfileFile {
 
   private:
     int fd_;
+    ProfileFileIdentity opened_;
+    bool askedOnce_ = false;
 };
 
 bool Append(char* path, std::size_t& length, const char* text, std::size_t count) {
@@ -161,7 +170,7 @@ std::int32_t LookupProfileString(const char* section, const char* key, const cha
     if (file.get() < 0 || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return ProfileDefaultOnly(defaultText, destination, destinationSize);
     }
-    OpenFile opened(file.get());
+    OpenFile opened(file.get(), info);
     return memory.Read(opened, section, key, defaultText, destination, destinationSize, gReadBuffer,
                        sizeof gReadBuffer);
 }
