@@ -9,13 +9,14 @@
 #   make test-win32  the 32-bit Windows DLL and its tests under 32-bit wine through qemu-i386
 #                    (about a minute)
 #   make dist        dist/cdafields-VERSION-windows.zip and dist/cdafields-VERSION-linux-x86_64.tar.gz
+#                    (installs the mingw-w64 cross compilers; builds the plugin and cdainfo only)
 #   make install     cdainfo and the plugin under PREFIX (default /usr/local)
 #   make test-dist   the archives' contents, architectures, version resource, reproducibility
 #   make test-install  make install into a scratch PREFIX, then its cdainfo without --plugin
 #   make test-host   the plugin inside a real Linux file manager, under a virtual X server
 .PHONY: run test deps-run deps deps-windows native native-asan win32 win64 wineprefix \
         test-native test-tsan test-heap test-fuzz test-win32 test-win64 fuzz bench bench-win64 \
-        dist clean install test-dist test-install test-host deps-host
+        dist dist-windows clean install test-dist test-install test-host deps-host deps-dist
 
 JOBS ?= $(shell nproc)
 MAKEFLAGS += --no-print-directory
@@ -32,6 +33,9 @@ deps:
 
 deps-windows:
 	@bash scripts/install-deps.sh windows
+
+deps-dist:
+	@bash scripts/install-deps.sh dist
 
 # The plugin and cdainfo, nothing else: what `make run` shows and the packages ship.
 native: deps-run
@@ -106,7 +110,15 @@ bench-win64: win64 wineprefix
 	@cmake --build build/win64 -j$(JOBS) --target windows_profile_bench
 	@bash scripts/run-windows-tests.sh win64 $(WINEPREFIX_DIR) build/win64/windows_profile_bench.exe
 
-dist: native win32 win64
+# Only what the packages hold: the plugin and cdainfo of each Windows target, not their tests.
+# The same configuration as win32 and win64, so the build folders are shared with them.
+dist-windows: deps-dist
+	@for target in win32 win64; do \
+	    cmake --preset $$target -DCDAFIELDS_WINEPREFIX=$(WINEPREFIX_DIR) >/dev/null && \
+	    cmake --build build/$$target -j$(JOBS) --target cdafields cdainfo || exit 1; \
+	done
+
+dist: native dist-windows
 	@bash scripts/package.sh dist
 
 PREFIX ?= /usr/local
@@ -114,6 +126,7 @@ install: native
 	@cmake --install build/native --prefix "$(PREFIX)"
 
 test-dist: dist wineprefix
+	@cmake --build build/win64 -j$(JOBS) --target version_resource
 	@bash tests/dist_test.sh dist
 
 test-install: native

@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, and nothing that is already there.
 #   scripts/install-deps.sh run       CMake and g++: enough for the plugin and cdainfo
+#   scripts/install-deps.sh dist      the above plus zip, mingw-w64 (posix thread model) and
+#                                     GoogleTest's sources (the Windows builds configure their
+#                                     tests, though make dist builds none): what make dist needs
 #   scripts/install-deps.sh native    the above plus GoogleTest, Google Benchmark, clang (libFuzzer)
 #   scripts/install-deps.sh windows   the above plus mingw-w64 (posix thread model), Wine (64- and
 #                                     32-bit) and qemu-user, which runs the 32-bit Wine
@@ -11,12 +14,15 @@ set -euo pipefail
 want=${1:-native}
 
 pkgs=(cmake make g++)
-if [ "$want" != run ]; then
+mingw=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686
+       binutils-mingw-w64-x86-64)
+if [ "$want" = dist ]; then
+  pkgs+=(zip googletest "${mingw[@]}")
+elif [ "$want" != run ]; then
   pkgs+=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev zip)
 fi
 if [ "$want" = windows ]; then
-  pkgs+=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686
-         binutils-mingw-w64-x86-64 wine wine64 wine32:i386 qemu-user)
+  pkgs+=("${mingw[@]}" wine wine64 wine32:i386 qemu-user)
 fi
 if [ "$want" = host ]; then
   pkgs+=(doublecmd-gtk xvfb openbox x11-utils x11-apps xdotool xclip imagemagick)

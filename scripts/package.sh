@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Writes the release archives from the built outputs (make native win32 win64 first):
 #   OUT/cdafields-VERSION-windows.zip         cdafields.wdx (32-bit DLL), cdafields.wdx64
-#                                             (64-bit DLL), pluginst.inf, the documents, and
-#                                             cdainfo/win32|win64/cdainfo.exe
+#                                             (64-bit DLL), pluginst.inf, the documents,
+#                                             examples/ and cdainfo/win32|win64/cdainfo.exe
 #   OUT/cdafields-VERSION-linux-x86_64.tar.gz cdafields.wdx (the .so), pluginst.inf, the
-#                                             documents and cdainfo
+#                                             documents, examples/ and cdainfo
 #   scripts/package.sh [OUT]                  OUT defaults to dist/
+# Every binary is stripped on its way into the package; the build keeps its symbols.
 # The archives hold their files at the top, where the host looks for pluginst.inf. The same
 # tree gives byte-identical archives: fixed order, modes, owners and times (SOURCE_DATE_EPOCH,
 # else the time of the last commit).
@@ -32,10 +33,15 @@ place() {  # source destination mode
     cp "$1" "$2"
     chmod "$3" "$2"
 }
+# The documents, and enough of examples/ to repeat the README's sample output from the package
+# alone: the tracks it shows, the odd 16-byte file it explains, and the disc's database.
 documents_into() {
     place "$root/packaging/pluginst.inf" "$1/pluginst.inf" 644
     for document in README.md LICENSE CHANGELOG.md; do
         place "$root/$document" "$1/$document" 644
+    done
+    for example in track01.cda track02.cda track03.cda odd-16-bytes.cda cdplayer.ini; do
+        place "$root/examples/$example" "$1/examples/$example" 644
     done
 }
 
@@ -53,6 +59,8 @@ linux=$stage/linux
 place "$native/libcdafields.so" "$linux/cdafields.wdx" 644
 place "$native/cdainfo" "$linux/cdainfo" 755
 documents_into "$linux"
+# Symbols only the dynamic loader needs stay; the symbol table and any debug information go.
+strip --strip-unneeded "$linux/cdafields.wdx" "$linux/cdainfo"
 
 mkdir -p "$out"
 out=$(cd "$out" && pwd)  # the archives are written from inside the staging folders

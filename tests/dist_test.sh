@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # The release archives as a user gets them (make dist first):
 #   tests/dist_test.sh DIST
-# their names and contents, pluginst.inf, the architecture of every binary, the version in the
-# DLLs' version resource (read back under wine64 through the platform's version service),
-# that the unpacked cdainfo programs find the plugin beside them, and that packaging the same
-# tree again gives the same bytes.
+# their names and contents, pluginst.inf, the architecture of every binary, that the Linux
+# binaries are stripped, the version resource of the DLLs and cdainfo.exe (read back under
+# wine64 through the platform's version service), that the unpacked cdainfo programs find the
+# plugin beside them, that the README's sample output comes out of the package alone, and that
+# packaging the same tree again gives the same bytes.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 dist=$(readlink -f "${1:-$root/dist}")
@@ -32,6 +33,11 @@ done
 contents() {
     [ "$2" = "$3" ] || { failed "$1 holds:"; echo "$2"; echo "expected:"; echo "$3"; }
 }
+examples="examples/cdplayer.ini
+examples/odd-16-bytes.cda
+examples/track01.cda
+examples/track02.cda
+examples/track03.cda"
 contents "$(basename "$zip")" "$(unzip -Z1 "$zip")" "CHANGELOG.md
 LICENSE
 README.md
@@ -39,19 +45,21 @@ cdafields.wdx
 cdafields.wdx64
 cdainfo/win32/cdainfo.exe
 cdainfo/win64/cdainfo.exe
+$examples
 pluginst.inf"
 contents "$(basename "$tarball")" "$(tar tzf "$tarball")" "CHANGELOG.md
 LICENSE
 README.md
 cdafields.wdx
 cdainfo
+$examples
 pluginst.inf"
 mkdir -p "$work/windows" "$work/linux"
 unzip -q "$zip" -d "$work/windows"
 tar xzf "$tarball" -C "$work/linux"
 
 for folder in "$work/windows" "$work/linux"; do
-    for document in README.md LICENSE CHANGELOG.md; do
+    for document in README.md LICENSE CHANGELOG.md $examples; do
         cmp -s "$root/$document" "$folder/$document" || failed "$document differs in the package"
     done
     python3 - "$folder/pluginst.inf" <<'PY' || failed "$folder/pluginst.inf"
@@ -81,6 +89,29 @@ architecture "$work/windows/cdainfo/win64/cdainfo.exe" pei-x86-64
 architecture "$work/linux/cdafields.wdx" elf64-x86-64
 architecture "$work/linux/cdainfo" elf64-x86-64
 
+# The Linux binaries carry no symbol table and no debug information; the build keeps its own.
+sections() { readelf -S --wide "$1" | grep -oE '\.(symtab|debug_[a-z_]+)' | sort -u | tr '\n' ' '; }
+for binary in "$work/linux/cdafields.wdx" "$work/linux/cdainfo"; do
+    [ -z "$(sections "$binary")" ] || failed "$(basename "$binary") holds $(sections "$binary")"
+done
+case $(sections "$root/build/native/libcdafields.so") in
+    *.symtab*) ;;
+    *) failed "build/native/libcdafields.so lost its symbol table" ;;
+esac
+
+# The README's sample output, from the unpacked Linux package alone: its sample database beside
+# the plugin, then the command the README shows, run in the package's folder.
+sample=$(sed -n '/^\$ \.\/cdainfo examples\/track03\.cda$/,/^```$/p' "$work/linux/README.md" |
+    sed '1d;$d')
+[ -n "$sample" ] || failed "the README shows no \"\$ ./cdainfo examples/track03.cda\" sample"
+cp "$work/linux/examples/cdplayer.ini" "$work/linux/cdplayer.ini"
+(cd "$work/linux" && ./cdainfo examples/track03.cda) >"$work/out" 2>&1
+if [ "$(cat "$work/out")" != "$sample" ]; then
+    failed "the package's cdainfo does not print the README's sample"
+    diff <(echo "$sample") "$work/out"
+fi
+rm "$work/linux/cdplayer.ini"
+
 # The unpacked Linux cdainfo loads the cdafields.wdx beside it.
 (cd "$work" && linux/cdainfo "$root/examples/track01.cda") >"$work/out" 2>&1 &&
     grep -q '^  CD Serial  *8A0F2C1D$' "$work/out" || { failed "unpacked cdainfo"; cat "$work/out"; }
@@ -88,14 +119,16 @@ architecture "$work/linux/cdainfo" elf64-x86-64
 [ "$(cat "$work/out")" = "cdainfo $version
 plugin: $work/linux/cdafields.wdx" ] || { failed "unpacked cdainfo --version"; cat "$work/out"; }
 
-# Under wine64: the version resource of both DLLs, and the 64-bit cdainfo.exe, which finds
-# cdafields.wdx64 two folders up.
+# Under wine64: the version resource of both DLLs and both cdainfo.exe, and the 64-bit
+# cdainfo.exe, which finds cdafields.wdx64 two folders up.
 run_windows=("$root/scripts/run-windows-tests.sh" win64 "$root/build/wineprefix")
 "${run_windows[@]}" "$root/build/win64/version_resource.exe" "$version" \
-    "$work/windows/cdafields.wdx" "$work/windows/cdafields.wdx64" >"$work/out" 2>&1 ||
+    "$work/windows/cdafields.wdx" cdafields.wdx "$work/windows/cdafields.wdx64" cdafields.wdx64 \
+    "$work/windows/cdainfo/win32/cdainfo.exe" cdainfo.exe \
+    "$work/windows/cdainfo/win64/cdainfo.exe" cdainfo.exe >"$work/out" 2>&1 ||
     { failed "the version resource"; cat "$work/out"; }
-"${run_windows[@]}" "$work/windows/cdainfo/win64/cdainfo.exe" "$root/examples/track01.cda" \
-    >"$work/out" 2>&1
+"${run_windows[@]}" "$work/windows/cdainfo/win64/cdainfo.exe" \
+    "$work/windows/examples/track01.cda" >"$work/out" 2>&1
 grep -q 'CD Serial  *8A0F2C1D' "$work/out" || { failed "unpacked cdainfo.exe"; cat "$work/out"; }
 [ $fail = 0 ] && echo "test-dist: $(basename "$zip") and $(basename "$tarball") are as they should be"
 exit $fail

@@ -1,6 +1,10 @@
-// Reads a DLL's version resource back through the platform's own version service, as Windows
-// Explorer's "Details" page does, and checks it against the project version.
-//   version_resource.exe VERSION FILE...   exit 0 when every entry of every file matches
+// Reads the version resource of the project's Windows binaries back through the platform's own
+// version service, as Windows Explorer's "Details" page does, and checks it against the project
+// version and the name the package gives each file.
+//   version_resource.exe VERSION FILE NAME [FILE NAME]...
+// NAME is the file's name in the package (cdafields.wdx, cdafields.wdx64, cdainfo.exe): its
+// OriginalFilename, its InternalName without the extension, and a program (.exe) or a DLL.
+// Exit 0 when every entry of every file matches.
 #include <windows.h>
 
 #include <cstdio>
@@ -17,9 +21,15 @@ bool Check(const char* what, const std::string& got, const std::string& want) {
     return same;
 }
 
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
 // Every entry of one file's version resource, printed; true when all are as they should be.
-bool CheckFile(const char* file, const std::string& version) {
-    std::printf("%s\n", file);
+bool CheckFile(const char* file, const std::string& packagedName, const std::string& version) {
+    std::printf("%s (%s)\n", file, packagedName.c_str());
+    const bool program = EndsWith(packagedName, ".exe");
     DWORD ignored = 0;
     const DWORD size = GetFileVersionInfoSizeA(file, &ignored);
     std::vector<char> data(size);
@@ -42,7 +52,12 @@ bool CheckFile(const char* file, const std::string& version) {
                       unsigned{LOWORD(fixed->dwProductVersionMS)},
                       unsigned{HIWORD(fixed->dwProductVersionLS)});
         ok = Check("PRODUCTVERSION", text, version) && ok;
-        ok = Check("FILETYPE is a DLL", fixed->dwFileType == VFT_DLL ? "yes" : "no", "yes") && ok;
+        ok = Check("FILETYPE",
+                   fixed->dwFileType == VFT_APP   ? "program"
+                   : fixed->dwFileType == VFT_DLL ? "DLL"
+                                                  : "other",
+                   program ? "program" : "DLL") &&
+             ok;
     } else {
         std::printf("FAIL no fixed file information\n");
         ok = false;
@@ -59,8 +74,10 @@ bool CheckFile(const char* file, const std::string& version) {
         std::printf("FAIL no translation table\n");
         return false;
     }
-    const char* const names[] = {"FileVersion", "ProductVersion",   "FileDescription",
-                                 "ProductName", "OriginalFilename", "LegalCopyright"};
+    const std::string internalName = packagedName.substr(0, packagedName.find('.'));
+    const char* const names[] = {"FileVersion",      "ProductVersion", "FileDescription",
+                                 "ProductName",      "CompanyName",    "LegalCopyright",
+                                 "OriginalFilename", "InternalName"};
     for (const char* name : names) {
         char path[128];
         std::snprintf(path, sizeof path, "\\StringFileInfo\\%04x%04x\\%s", translation->language,
@@ -72,6 +89,10 @@ bool CheckFile(const char* file, const std::string& version) {
             ok = false;
         } else if (std::strstr(name, "Version") != nullptr) {
             ok = Check(name, value, version) && ok;
+        } else if (std::strcmp(name, "OriginalFilename") == 0) {
+            ok = Check(name, value, packagedName) && ok;
+        } else if (std::strcmp(name, "InternalName") == 0) {
+            ok = Check(name, value, internalName) && ok;
         } else {
             ok = Check(name, value, value[0] != '\0' ? value : "(a text)") && ok;
         }
@@ -82,13 +103,13 @@ bool CheckFile(const char* file, const std::string& version) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: version_resource VERSION FILE...\n");
+    if (argc < 4 || argc % 2 != 0) {
+        std::fprintf(stderr, "usage: version_resource VERSION FILE NAME [FILE NAME]...\n");
         return 2;
     }
     bool ok = true;
-    for (int i = 2; i < argc; ++i) {
-        ok = CheckFile(argv[i], argv[1]) && ok;
+    for (int i = 2; i + 1 < argc; i += 2) {
+        ok = CheckFile(argv[i], argv[i + 1], argv[1]) && ok;
     }
     return ok ? 0 : 1;
 }
