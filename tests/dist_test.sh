@@ -127,8 +127,14 @@ run_windows=("$root/scripts/run-windows-tests.sh" win64 "$root/build/wineprefix"
     "$work/windows/cdainfo/win32/cdainfo.exe" cdainfo.exe \
     "$work/windows/cdainfo/win64/cdainfo.exe" cdainfo.exe >"$work/out" 2>&1 ||
     { failed "the version resource"; cat "$work/out"; }
-"${run_windows[@]}" "$work/windows/cdainfo/win64/cdainfo.exe" \
-    "$work/windows/examples/track01.cda" >"$work/out" 2>&1
-grep -q 'CD Serial  *8A0F2C1D' "$work/out" || { failed "unpacked cdainfo.exe"; cat "$work/out"; }
+# In the zip's folder it prints the README's sample as far as the track goes; the database
+# lines depend on the Windows folder.
+(cd "$work/windows" && "${run_windows[@]}" "$work/windows/cdainfo/win64/cdainfo.exe" \
+    examples/track03.cda) 2>/dev/null | tr -d '\r' | grep -v '^run-windows-tests:' | head -17 \
+    >"$work/out"
+if [ "$(cat "$work/out")" != "$(echo "$sample" | head -17)" ]; then
+    failed "the unpacked cdainfo.exe does not print the README's sample"
+    diff <(echo "$sample" | head -17) "$work/out"
+fi
 [ $fail = 0 ] && echo "test-dist: $(basename "$zip") and $(basename "$tarball") are as they should be"
 exit $fail
