@@ -15,10 +15,15 @@
 
 namespace {
 
-// A refusal: one line on standard error, and the status for it.
-int Refuse(const std::string& message, int status = 2) {
+// One line on standard error, saying what and why.
+void Say(const std::string& message) {
     std::cerr << "cdainfo: " << message << '\n';
-    return status;
+}
+
+// A refusal: its line, and the status for it.
+int Refuse(const std::string& message) {
+    Say(message);
+    return 2;
 }
 
 int UsageError(const std::string& message) {
@@ -31,8 +36,8 @@ bool FlushOutput() {
     std::cout.flush();
     if (!std::cout) {
         const int why = errno;
-        Refuse(std::string("cannot write to standard output: ") +
-               (why != 0 ? std::strerror(why) : "write error"));
+        Say(std::string("cannot write to standard output: ") +
+            (why != 0 ? std::strerror(why) : "write error"));
         return false;
     }
     return true;
@@ -71,11 +76,9 @@ bool ExpandArguments(const std::vector<std::string>& names, std::vector<std::str
             return false;
         }
         if (inside.empty()) {
-            Refuse(
-                name + ": no files in this folder (" +
-                    (subfolders ? "only subfolders, which cdainfo does not read" : "it is empty") +
-                    ")",
-                0);
+            Say(name + ": no files in this folder (" +
+                (subfolders ? "only subfolders, which cdainfo does not read" : "it is empty") +
+                ")");
         }
         std::sort(inside.begin(), inside.end());
         files.insert(files.end(), inside.begin(), inside.end());
@@ -138,7 +141,7 @@ int ShowReport(const cdainfo::Options& options) {
     for (const cdainfo::FileReport& report : reports) {
         if (report.fileError) {
             const std::string shown = report.file.empty() ? "\"\"" : report.file;
-            Refuse(shown + ": " + cdainfo::FileErrorReason(report.file), 1);
+            Say(shown + ": " + cdainfo::FileErrorReason(report.file));
             anyFileError = true;
         }
     }
