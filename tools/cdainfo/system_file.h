@@ -1,6 +1,7 @@
-// cdainfo's own look at a file, for the words of a refusal: what the system says about the
-// name, and the first bytes when it can be read. Only after the plugin or the loader refused
-// it, so that what is reported is never cdainfo's reading in place of the plugin's.
+// cdainfo's own look at a file: what the system says about the name, and the first bytes when
+// it can be read. It gives the words of a refusal: of a track file, only after the plugin
+// answered FileError, so that cdainfo's reading never stands in for the plugin's; of a plugin,
+// before the loader sees anything but a regular file.
 #pragma once
 
 #include <cstddef>
