@@ -8,48 +8,49 @@
 #include <string>
 #include <vector>
 
-#include "plugin_library.h"
+#include "file_error_reason.h"
+#include "options.h"
+#include "plugin_choice.h"
 #include "report.h"
 
 namespace {
 
-#if defined(_WIN32)
-constexpr char kSeparators[] = "\\/:";
-#else
-constexpr char kSeparators[] = "/";
-#endif
+// One line on standard error, saying what and why.
+void Say(const std::string& message) {
+    std::cerr << "cdainfo: " << message << '\n';
+}
 
-constexpr char kUsage[] =
-    "usage: cdainfo [--plugin PATH] [--json] [--detect] FILE|FOLDER...\n"
-    "       cdainfo --version\n"
-    "  prints every field of each track file (every file of a FOLDER, not its subfolders)\n"
-    "  --plugin PATH  the plugin library to load (default: see --version)\n"
-    "  --json         JSON instead of a table, always UTF-8 (U+FFFD for bytes that are not)\n"
-    "  --detect       print the plugin's detection expression (with --json: in the document)\n"
-    "  --version      print the version and the plugin cdainfo loads when none is named\n"
-    "exit status: 0 every file read, 1 some file gave FileError, 2 usage, loading, listing\n"
-    "or writing error\n";
-
-int UsageError(const std::string& message) {
-    std::cerr << "cdainfo: " << message << " (see cdainfo --help)\n";
+// A refusal: its line, and the status for it.
+int Refuse(const std::string& message) {
+    Say(message);
     return 2;
 }
 
+int UsageError(const std::string& message) {
+    return Refuse(message + " (see cdainfo --help)");
+}
+
 // Standard output is where the results go: output that could not be written all is a failure.
-int Finish(int status) {
+// Flushed before any further line on standard error, so that the two keep their order.
+bool FlushOutput() {
     std::cout.flush();
     if (!std::cout) {
         const int why = errno;
-        std::cerr << "cdainfo: cannot write to standard output: "
-                  << (why != 0 ? std::strerror(why) : "write error") << '\n';
-        return 2;
+        Say(std::string("cannot write to standard output: ") +
+            (why != 0 ? std::strerror(why) : "write error"));
+        return false;
     }
-    return status;
+    return true;
 }
 
-// A named folder stands for its files, in name order; anything else is passed on as named,
-// so that a missing file is reported by the plugin like any other. A folder that cannot be
-// listed is an error: false, with `error` saying which and why.
+int Finish(int status) {
+    return FlushOutput() ? status : 2;
+}
+
+// A named folder stands for its files, in name order, and one without any says so on standard
+// error; anything else is passed on as named, so that a missing file is reported by the plugin
+// like any other. A folder that cannot be listed is an error: false, with `error` saying which
+// and why.
 bool ExpandArguments(const std::vector<std::string>& names, std::vector<std::string>& files,
                      std::string& error) {
     namespace fs = std::filesystem;
@@ -60,16 +61,24 @@ bool ExpandArguments(const std::vector<std::string>& names, std::vector<std::str
             continue;
         }
         std::vector<std::string> inside;
+        bool subfolders = false;
         fs::directory_iterator entry(name, code);
         for (; !code && entry != fs::directory_iterator(); entry.increment(code)) {
             std::error_code ignored;  // an entry that cannot be looked at is no track file
             if (entry->is_regular_file(ignored)) {
                 inside.push_back(entry->path().string());
+            } else {
+                subfolders = subfolders || entry->is_directory(ignored);
             }
         }
         if (code) {
-            error = "cannot list the folder " + name + ": " + code.message();
+            error = name + ": cannot list the folder (" + code.message() + ")";
             return false;
+        }
+        if (inside.empty()) {
+            Say(name + ": no files in this folder (" +
+                (subfolders ? "only subfolders, which cdainfo does not read" : "it is empty") +
+                ")");
         }
         std::sort(inside.begin(), inside.end());
         files.insert(files.end(), inside.begin(), inside.end());
@@ -77,115 +86,84 @@ bool ExpandArguments(const std::vector<std::string>& names, std::vector<std::str
     return true;
 }
 
-// The plugin named, or the first of the default places that holds a file (else the first).
-std::string ChoosePlugin(const std::string& named, bool wasNamed) {
-    if (wasNamed) {
-        // A name without a slash means the file in the current folder, not a search.
-        return named.find_first_of(kSeparators) == std::string::npos ? "./" + named : named;
+// Exit status 2 when there is no plugin to load: then a report could not be made either,
+// which is what a script or an install check asks --version.
+int ShowVersion(const cdainfo::Options& options) {
+    std::cout << "cdainfo " << CDAFIELDS_VERSION << '\n';
+    const cdainfo::PluginChoice choice = cdainfo::ChoosePlugin(options.plugin);
+    std::cout << "plugin: " << (choice.path.empty() ? "none found" : choice.path) << '\n';
+    if (!FlushOutput()) {
+        return 2;
     }
-    const std::vector<std::string> places = cdainfo::DefaultPluginPaths();
-    for (const std::string& place : places) {
-        std::error_code ignored;
-        if (std::filesystem::is_regular_file(place, ignored)) {
-            return std::filesystem::path(place).lexically_normal().string();
-        }
+    if (choice.path.empty()) {
+        return Refuse(cdainfo::NoPluginFound(choice));
     }
-    return places.front();
+    std::string error;
+    return cdainfo::OpenPlugin(choice.path, error) ? 0 : Refuse(error);
 }
 
-// Only a regular file is loaded: a FIFO would block the loader, a folder or device fail in it.
-bool IsPluginFile(const std::string& path, std::string& error) {
-    std::error_code code;
-    const auto status = std::filesystem::status(path, code);
-    if (code) {
-        error = path + ": " + code.message();
-    } else if (!std::filesystem::is_regular_file(status)) {
-        error = path + ": not a regular file";
+int ShowReport(const cdainfo::Options& options) {
+    const cdainfo::PluginChoice choice = cdainfo::ChoosePlugin(options.plugin);
+    if (choice.path.empty()) {
+        return Refuse(cdainfo::NoPluginFound(choice));
     }
-    return error.empty();
+    std::string error;
+    const auto plugin = cdainfo::OpenPlugin(choice.path, error);
+    if (!plugin) {
+        return Refuse(error);
+    }
+    char expression[256] = {};
+    plugin->GetDetectString(expression, sizeof expression);
+    if (options.detect && !options.json) {
+        std::cout << expression << '\n';
+    }
+
+    std::vector<std::string> files;
+    if (!ExpandArguments(options.names, files, error)) {
+        return Refuse(error);
+    }
+    const std::vector<cdainfo::Column> columns = cdainfo::WalkCatalogue(*plugin);
+    std::vector<cdainfo::FileReport> reports;
+    for (const std::string& file : files) {
+        reports.push_back(cdainfo::QueryFile(*plugin, columns, file));
+    }
+    if (options.json && options.detect) {
+        cdainfo::PrintJsonWithDetectString(std::cout, expression, columns, reports);
+    } else if (options.json) {
+        cdainfo::PrintJson(std::cout, columns, reports);
+    } else {
+        cdainfo::PrintTable(std::cout, columns, reports);
+    }
+    if (!FlushOutput()) {
+        return 2;
+    }
+    bool anyFileError = false;
+    for (const cdainfo::FileReport& report : reports) {
+        if (report.fileError) {
+            const std::string shown = report.file.empty() ? "\"\"" : report.file;
+            Say(shown + ": " + cdainfo::FileErrorReason(report.file));
+            anyFileError = true;
+        }
+    }
+    return anyFileError ? 1 : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string pluginPath;
-    bool pluginNamed = false;
-    bool json = false;
-    bool detect = false;
-    bool version = false;
-    std::vector<std::string> names;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--help" || arg == "-h") {
-            std::cout << kUsage;
-            return Finish(0);
-        } else if (arg == "--plugin") {
-            if (++i == argc) {
-                return UsageError("--plugin needs a path");
-            }
-            pluginPath = argv[i];
-            pluginNamed = true;
-            if (pluginPath.empty()) {
-                return UsageError("--plugin needs a path, not an empty one");
-            }
-        } else if (arg == "--version") {
-            version = true;
-        } else if (arg == "--json") {
-            json = true;
-        } else if (arg == "--detect") {
-            detect = true;
-        } else if (arg == "--") {
-            names.insert(names.end(), argv + i + 1, argv + argc);
-            break;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return UsageError("unknown option " + arg);
-        } else {
-            names.push_back(arg);
-        }
-    }
-    pluginPath = ChoosePlugin(pluginPath, pluginNamed);
-    if (version) {
-        std::cout << "cdainfo " << CDAFIELDS_VERSION << "\nplugin: " << pluginPath << '\n';
-        return Finish(0);
-    }
-    if (names.empty() && !detect) {
-        return UsageError("no file or folder named");
-    }
-
+    cdainfo::Options options;
     std::string error;
-    if (!IsPluginFile(pluginPath, error)) {
-        std::cerr << "cdainfo: " << error << '\n';
-        return 2;
+    if (!cdainfo::ParseOptions(argc, argv, options, error)) {
+        return UsageError(error);
     }
-    const auto plugin = cdainfo::PluginLibrary::Load(pluginPath, error);
-    if (!plugin) {
-        std::cerr << "cdainfo: " << error << '\n';
-        return 2;
+    switch (options.mode) {
+        case cdainfo::Mode::Help:
+            std::cout << cdainfo::kUsage;
+            return Finish(0);
+        case cdainfo::Mode::Version:
+            return ShowVersion(options);
+        case cdainfo::Mode::Report:
+            break;
     }
-    char expression[256] = {};
-    plugin->GetDetectString(expression, sizeof expression);
-    if (detect && !json) {
-        std::cout << expression << '\n';
-    }
-
-    std::vector<std::string> files;
-    if (!ExpandArguments(names, files, error)) {
-        std::cerr << "cdainfo: " << error << '\n';
-        return 2;
-    }
-    const std::vector<cdainfo::Column> columns = cdainfo::WalkCatalogue(*plugin);
-    std::vector<cdainfo::FileReport> reports;
-    bool anyFileError = false;
-    for (const std::string& file : files) {
-        reports.push_back(cdainfo::QueryFile(*plugin, columns, file));
-        anyFileError = anyFileError || reports.back().fileError;
-    }
-    if (json && detect) {
-        cdainfo::PrintJsonWithDetectString(std::cout, expression, columns, reports);
-    } else if (json) {
-        cdainfo::PrintJson(std::cout, columns, reports);
-    } else {
-        cdainfo::PrintTable(std::cout, columns, reports);
-    }
-    return Finish(anyFileError ? 1 : 0);
+    return ShowReport(options);
 }

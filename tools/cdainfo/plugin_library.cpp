@@ -8,6 +8,8 @@
 #include <unistd.h>
 #endif
 
+#include "system_file.h"
+
 namespace cdainfo {
 
 namespace {
@@ -16,7 +18,7 @@ namespace {
 void* OpenLibrary(const std::string& path, std::string& error) {
     HMODULE module = LoadLibraryA(path.c_str());
     if (module == nullptr) {
-        error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
+        error = path + ": cannot load the plugin (" + WindowsErrorText(GetLastError()) + ")";
     }
     return reinterpret_cast<void*>(module);
 }
@@ -30,8 +32,13 @@ void CloseLibrary(void* handle) {
 void* OpenLibrary(const std::string& path, std::string& error) {
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
-        const char* why = dlerror();
-        error = why != nullptr ? why : "cannot load " + path;
+        // dlerror puts the path first, most of the time.
+        const char* said = dlerror();
+        std::string why = said != nullptr ? said : "no reason given";
+        if (why.compare(0, path.size() + 2, path + ": ") == 0) {
+            why.erase(0, path.size() + 2);
+        }
+        error = path + ": cannot load the plugin (" + why + ")";
     }
     return handle;
 }
@@ -44,10 +51,10 @@ void CloseLibrary(void* handle) {
 #endif
 
 template <typename Fn>
-bool Bind(void* handle, const char* name, Fn& fn, std::string& error) {
+bool Bind(void* handle, const std::string& path, const char* name, Fn& fn, std::string& error) {
     fn = reinterpret_cast<Fn>(FindSymbol(handle, name));
     if (fn == nullptr) {
-        error = std::string("the plugin does not export ") + name;
+        error = path + ": not a content plugin: it does not export " + name;
     }
     return fn != nullptr;
 }
@@ -60,10 +67,10 @@ std::unique_ptr<PluginLibrary> PluginLibrary::Load(const std::string& path, std:
         return nullptr;
     }
     std::unique_ptr<PluginLibrary> library(new PluginLibrary(handle));
-    if (!Bind(handle, "ContentGetDetectString", library->GetDetectString, error) ||
-        !Bind(handle, "ContentGetSupportedField", library->GetSupportedField, error) ||
-        !Bind(handle, "ContentGetValue", library->GetValue, error) ||
-        !Bind(handle, "ContentSetDefaultParams", library->SetDefaultParams, error)) {
+    if (!Bind(handle, path, "ContentGetDetectString", library->GetDetectString, error) ||
+        !Bind(handle, path, "ContentGetSupportedField", library->GetSupportedField, error) ||
+        !Bind(handle, path, "ContentGetValue", library->GetValue, error) ||
+        !Bind(handle, path, "ContentSetDefaultParams", library->SetDefaultParams, error)) {
         return nullptr;
     }
     return library;
@@ -102,6 +109,9 @@ std::string ExecutableFolder() {
 
 std::vector<std::string> DefaultPluginPaths() {
     const std::string folder = ExecutableFolder();
+    if (folder.empty()) {
+        return {};
+    }
 #if defined(_WIN64)
     const std::string packaged = "cdafields.wdx64";
 #else

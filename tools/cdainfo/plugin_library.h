@@ -12,7 +12,8 @@ namespace cdainfo {
 
 class PluginLibrary {
   public:
-    // Null, with `error` set, when the library or any of the four exports cannot be found.
+    // Null when the library cannot be loaded or lacks one of the four exports; then `error` is
+    // one line that starts with the path and says which, with the loader's reason.
     static std::unique_ptr<PluginLibrary> Load(const std::string& path, std::string& error);
     ~PluginLibrary();
     PluginLibrary(const PluginLibrary&) = delete;
@@ -34,13 +35,15 @@ class PluginLibrary {
 // The plugin's file name on this platform.
 const char* PluginFileName();
 
-// The folder holding the running executable, with a trailing separator.
+// The folder holding the running executable, with a trailing separator; empty when the
+// system cannot tell.
 std::string ExecutableFolder();
 
 // Where cdainfo looks for the plugin when none is named, in order: beside itself under the
 // build's name (the build tree) and under the package's name (an unpacked package), then where
 // the Linux install puts it (PREFIX/bin/cdainfo, PREFIX/lib/cdafields/cdafields.wdx) and where
 // the Windows package keeps it (cdainfo\ARCH\cdainfo.exe, two folders below the plugin).
+// None when the executable's folder is unknown.
 std::vector<std::string> DefaultPluginPaths();
 
 }  // namespace cdainfo

@@ -1,0 +1,113 @@
+#include "options.h"
+
+namespace cdainfo {
+
+const char kUsage[] =
+    "usage: cdainfo [--plugin PATH] [--json] [--detect] FILE|FOLDER...\n"
+    "       cdainfo [--plugin PATH] --version\n"
+    "       cdainfo --help\n"
+    "  prints every field of each track file (every file of a FOLDER, not its subfolders)\n"
+    "  --plugin PATH  the plugin library to load (or --plugin=PATH); without it, the first\n"
+    "                 found beside cdainfo or where the packages and make install put it\n"
+    "  --json         JSON instead of a table, always UTF-8 (U+FFFD for bytes that are not)\n"
+    "  --detect       print the plugin's detection expression (with --json: in the document)\n"
+    "  --version      print the version and the plugin a report would load, and load it:\n"
+    "                 exit status 2 when none is found (\"plugin: none found\") or it cannot\n"
+    "                 be loaded\n"
+    "  --help         print this text\n"
+    "a file that gives FileError shows so in the report, and why on standard error\n"
+    "exit status: 0 every file read, 1 some file gave FileError, 2 usage error, no plugin\n"
+    "or one that cannot be loaded, a folder that cannot be listed, output not written\n";
+
+namespace {
+
+constexpr char kPluginOption[] = "--plugin";
+
+// The path of "--plugin PATH" or "--plugin=PATH" at argv[i], moving `i` past it. False when
+// the argument is not this option; `error` set when it is, but without a usable path.
+bool TakePlugin(int argc, const char* const* argv, int& i, Options& options, std::string& error) {
+    const std::string arg = argv[i];
+    const std::string joined = std::string(kPluginOption) + "=";
+    std::string path;
+    if (arg == kPluginOption) {
+        if (i + 1 == argc) {
+            error = "--plugin needs a path";
+            return true;
+        }
+        path = argv[++i];
+    } else if (arg.compare(0, joined.size(), joined) == 0) {
+        path = arg.substr(joined.size());
+    } else {
+        return false;
+    }
+    if (path.empty()) {
+        error = "--plugin needs a path, not an empty one";
+    } else if (!options.plugin.empty()) {
+        error = "--plugin given twice: " + options.plugin + " and " + path;
+    } else {
+        options.plugin = path;
+    }
+    return true;
+}
+
+// What the mode does not take, or empty when the options fit it. `extra` is the first argument
+// other than the mode's own, `extraBesidesPlugin` the first other than those and --plugin.
+std::string Misfit(const Options& options, const std::string& extra,
+                   const std::string& extraBesidesPlugin) {
+    if (options.mode == Mode::Help && !extra.empty()) {
+        return "--help takes nothing else, not " + extra;
+    }
+    if (options.mode == Mode::Version && !extraBesidesPlugin.empty()) {
+        return "--version takes nothing but --plugin, not " + extraBesidesPlugin;
+    }
+    if (options.mode == Mode::Report && options.names.empty() && !options.detect) {
+        return "no file or folder named";
+    }
+    return std::string();
+}
+
+}  // namespace
+
+bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
+    std::string modeFlag;  // the option that chose a mode other than the report, as given
+    std::string extra, extraBesidesPlugin;
+    for (int i = 1; i < argc && error.empty(); ++i) {
+        const std::string arg = argv[i];
+        if (TakePlugin(argc, argv, i, options, error)) {
+            extra = extra.empty() ? arg : extra;
+            continue;
+        }
+        if (arg == "--help" || arg == "-h" || arg == "--version") {
+            const Mode mode = arg == "--version" ? Mode::Version : Mode::Help;
+            if (!modeFlag.empty() && mode != options.mode) {
+                error = modeFlag + " and " + arg + " do not go together";
+            }
+            options.mode = mode;
+            modeFlag = arg;
+            continue;
+        }
+        if (arg.size() > 1 && arg[0] == '-' && arg != "--json" && arg != "--detect" &&
+            arg != "--") {
+            error = "unknown option " + arg;
+            break;
+        }
+        extra = extra.empty() ? arg : extra;
+        extraBesidesPlugin = extraBesidesPlugin.empty() ? arg : extraBesidesPlugin;
+        if (arg == "--json") {
+            options.json = true;
+        } else if (arg == "--detect") {
+            options.detect = true;
+        } else if (arg == "--") {
+            options.names.insert(options.names.end(), argv + i + 1, argv + argc);
+            break;
+        } else {
+            options.names.push_back(arg);
+        }
+    }
+    if (error.empty()) {
+        error = Misfit(options, extra, extraBesidesPlugin);
+    }
+    return error.empty();
+}
+
+}  // namespace cdainfo

@@ -1,0 +1,31 @@
+// cdainfo's command line, read in one place: each mode says here what it takes.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace cdainfo {
+
+enum class Mode {
+    Report,   // every field of the files and folders named
+    Version,  // the version, and the plugin a report would load
+    Help,     // the usage text
+};
+
+struct Options {
+    Mode mode = Mode::Report;
+    std::string plugin;  // as given to --plugin; empty when none was named
+    bool json = false;
+    bool detect = false;
+    std::vector<std::string> names;  // files and folders, in the order given
+};
+
+// Reads argv[1..argc-1]. False, with `error` saying what is wrong in one line, on a usage
+// error: an unknown option, --plugin without a path or given twice, a report without a file,
+// folder or --detect, or --help or --version with anything else (--version takes --plugin).
+bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
+
+// The text --help prints.
+extern const char kUsage[];
+
+}  // namespace cdainfo
