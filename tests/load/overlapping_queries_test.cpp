@@ -119,13 +119,11 @@ Answer Ask(const PluginLibrary& plugin, const std::string& file, std::int32_t fi
     return {answer.result, BufferBytes(*answer.value)};
 }
 
-// True when nothing outside the first 260 bytes of the value differs from the fill: no value
-// may take more room than that, whatever it holds.
-bool StayedInItsRoom(const Answer& answer) {
-    constexpr std::size_t kRoom = 260;
+// True when nothing outside the first `room` bytes of the value differs from the fill.
+bool WroteOnly(const Answer& answer, std::size_t room) {
     for (std::size_t i = 0; i < answer.bytes.size(); ++i) {
-        const bool room = i >= GuardedBuffer::kGuard && i < GuardedBuffer::kGuard + kRoom;
-        if (!room && static_cast<std::uint8_t>(answer.bytes[i]) != GuardedBuffer::kFill) {
+        const bool inside = i >= GuardedBuffer::kGuard && i < GuardedBuffer::kGuard + room;
+        if (!inside && static_cast<std::uint8_t>(answer.bytes[i]) != GuardedBuffer::kFill) {
             return false;
         }
     }
@@ -139,8 +137,8 @@ struct ValueQuery {
     std::vector<Answer> alone;
 
     // An answer given alone. With `tornDatabase`, a database read that overlapped a write in
-    // place may have seen any mix of two versions, so any text, or none, that stayed in its
-    // room.
+    // place may have seen any mix of two versions: then any entry, or none, that wrote no more
+    // than maxlen allows.
     bool Expects(const Answer& answer, bool tornDatabase) const {
         if (std::find(alone.begin(), alone.end(), answer) != alone.end()) {
             return true;
@@ -148,8 +146,11 @@ struct ValueQuery {
         const auto entry = [](std::int32_t result) {
             return result == cdafields::String || result == cdafields::FieldEmpty;
         };
+        const auto room = answer.result == cdafields::String
+                              ? static_cast<std::size_t>(std::clamp(maxlen, 0, 260))
+                              : std::size_t{0};
         return tornDatabase && field == kCdPlayerField && entry(alone.front().result) &&
-               entry(answer.result) && StayedInItsRoom(answer);
+               entry(answer.result) && WroteOnly(answer, room);
     }
     std::string Describe() const {
         return file + " field " + std::to_string(field) + " unit " + std::to_string(unit) +
