@@ -1,10 +1,11 @@
-// Writes the seed inputs of the profile_reader fuzzer into the folder it is given: each row of
-// the table of reading rules (tests/support/profile_cases.h) as the CD player field asks it,
-// named "rule-" and the row's name. Inputs the fuzzer found failing are kept beside them by
-// hand, under names of their own, and are never touched here.
+// Writes the seed inputs of the profile_reader fuzzer into the folder it is given (the fuzz
+// build runs it whenever the table changes): each row of the table of reading rules
+// (tests/support/profile_cases.h) as the CD player field asks it, named "rule-" and the row's
+// name. Inputs the fuzzer found failing are kept in fuzz/corpus/, never here.
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "profile_cases.h"
@@ -15,6 +16,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s CORPUS_FOLDER\n", argv[0]);
         return 2;
     }
+    std::set<std::string> written;
     for (const testing_support::ProfileCase& row : testing_support::kProfileCases) {
         fuzz_checks::ProfileInput input;
         input.section = row.section;
@@ -30,6 +32,11 @@ int main(int argc, char** argv) {
         }
         while (name.back() == '-') {
             name.pop_back();
+        }
+        // Two rows of one seed name would leave one of them unseeded.
+        if (!written.insert(name).second) {
+            std::fprintf(stderr, "%s: a second row of the name \"%s\"\n", name.c_str(), row.name);
+            return 1;
         }
         std::ofstream out(std::string(argv[1]) + "/" + name, std::ios::binary | std::ios::trunc);
         out << input.Bytes();

@@ -1,21 +1,32 @@
 #!/usr/bin/env bash
-# Fails when a file under SRC includes a header from a layer above its own, or when code outside
-# platform/ includes an operating-system header. The layers, bottom first, are the folders of
-# src/ in the order ARCHITECTURE.md gives; "cdafields/" is the public interface, below them all.
+# Fails when a file under SRC includes a header from a layer it may not include (one above
+# its own, or one beside it: on its own line of ARCHITECTURE.md's drawing, or in the other
+# column), or when code outside platform/ includes an operating-system header.
 #   check_layers.sh SRC
 set -uo pipefail
 src=${1:?usage: check_layers.sh SRC}
-layers=(cdafields base text host track values profile cdplayer platform plugin)
+# The drawing of ARCHITECTURE.md, one line per layer: the layer, then every layer it may
+# include. "cdafields" is the public interface, below them all. A new layer is one more line.
+rules=(
+  "cdafields"
+  "base       cdafields"
+  "text       cdafields base"
+  "host       cdafields base"
+  "track      cdafields base"
+  "profile    cdafields base"
+  "values     cdafields base text host track"
+  "cdplayer   cdafields base text host track"
+  "platform   cdafields base profile"
+  "plugin     cdafields base text host track profile values cdplayer platform"
+)
 # Headers only the platform layer may include.
 os_headers='windows\.h|unistd\.h|dlfcn\.h|fcntl\.h|link\.h|pthread\.h|errno\.h|sys/[a-z_]+\.h'
 
-rank() {
-  local i
-  for i in "${!layers[@]}"; do
-    [ "${layers[$i]}" = "$1" ] && { echo "$i"; return; }
-  done
-  echo -1
-}
+declare -A below
+for rule in "${rules[@]}"; do
+  read -r layer allowed <<<"$rule"
+  below[$layer]=" $allowed "
+done
 
 faults=0
 fault() { echo "$1" >&2; faults=$((faults + 1)); }
@@ -24,17 +35,20 @@ while IFS= read -r file; do
   rel=${file#"$src"/}
   layer=${rel%%/*}
   [ "$layer" = "$rel" ] && { fault "$rel: every source file belongs to a layer folder"; continue; }
-  own=$(rank "$layer")
-  [ "$own" -lt 1 ] && { fault "$rel: $layer/ is not a layer"; continue; }
+  { [ "$layer" = cdafields ] || [ -z "${below[$layer]+set}" ]; } &&
+    { fault "$rel: $layer/ is not a layer"; continue; }
   while IFS= read -r line; do
     number=${line%%:*}
     if [[ $line =~ \#include[[:space:]]*\"([^\"/]+)/ ]]; then
       target=${BASH_REMATCH[1]}
-      theirs=$(rank "$target")
-      if [ "$theirs" -lt 0 ]; then
+      if [ -z "${below[$target]+set}" ]; then
         fault "$rel:$number: includes from $target/, which is not a layer"
-      elif [ "$theirs" -gt "$own" ]; then
-        fault "$rel:$number: $layer/ includes from $target/, a layer above it"
+      elif [ "$target" != "$layer" ] && [[ ${below[$layer]} != *" $target "* ]]; then
+        if [[ ${below[$target]} == *" $layer "* ]]; then
+          fault "$rel:$number: $layer/ includes from $target/, a layer above it"
+        else
+          fault "$rel:$number: $layer/ includes from $target/, a layer beside it"
+        fi
       fi
     elif [[ $line =~ \#include[[:space:]]*\" ]]; then
       fault "$rel:$number: name the layer folder of every header it includes"

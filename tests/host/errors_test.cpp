@@ -1,24 +1,17 @@
 // What a host sees for names and files that are not readable track files.
 #include <gtest/gtest.h>
 
+#include "expect_file_error.h"
 #include "query.h"
 #include "temp_folder.h"
 #include "track_builder.h"
 
 namespace {
 
+using testing_support::ExpectFileErrorEverywhere;
 using testing_support::Query;
 using testing_support::TempFolder;
 using testing_support::TrackBuilder;
-
-// Every field of `file` answers FileError and writes nothing.
-void ExpectFileErrorEverywhere(const std::string& file) {
-    for (int field = 0; field <= 8; ++field) {
-        const auto answer = Query(file, field, 0);
-        EXPECT_EQ(cdafields::FileError, answer.result) << file << " field " << field;
-        EXPECT_TRUE(answer.value->Untouched()) << file << " field " << field;
-    }
-}
 
 TEST(Errors, FieldOutsideTheCatalogueComesFirstAndOpensNothing) {
     TempFolder folder;

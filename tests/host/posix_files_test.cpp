@@ -18,12 +18,14 @@
 #include <functional>
 #include <string>
 
+#include "expect_file_error.h"
 #include "query.h"
 #include "temp_folder.h"
 #include "track_builder.h"
 
 namespace {
 
+using testing_support::ExpectFileErrorEverywhere;
 using testing_support::Query;
 using testing_support::Serial;
 using testing_support::TempFolder;
@@ -42,15 +44,6 @@ TEST(PosixFiles, AnExclusiveLockHolderKeepsReadersOut) {
     ASSERT_EQ(0, flock(holder, LOCK_SH));
     EXPECT_EQ("10C", Query(file, 0, 0).value->Text());
     close(holder);
-}
-
-// Every field of `name` answers FileError and leaves the buffer untouched.
-void ExpectFileErrorEverywhere(const std::string& name) {
-    for (int field = 0; field <= 8; ++field) {
-        const auto answer = Query(name, field, 0);
-        EXPECT_EQ(cdafields::FileError, answer.result) << "field " << field;
-        EXPECT_TRUE(answer.value->Untouched()) << "field " << field;
-    }
 }
 
 // Names and files a host may hand over, made inside a fresh folder. None may block, crash or

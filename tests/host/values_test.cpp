@@ -9,9 +9,14 @@
 #include "query.h"
 #include "temp_folder.h"
 #include "track_builder.h"
+#include "value_cases.h"
 
 namespace {
 
+using testing_support::AudioSizeCase;
+using testing_support::HexSerialCase;
+using testing_support::kAudioSizeCases;
+using testing_support::kHexSerialCases;
 using testing_support::Query;
 using testing_support::QueryResult;
 using testing_support::Shown;
@@ -74,11 +79,6 @@ TEST(Values, RecordFieldsAsStored) {
     };
     TempFolder folder;
     const Case cases[] = {
-        {TrackBuilder().Byte(24, 0x0D).Byte(25, 0x0C).Byte(26, 0x0B).Byte(27, 0x0A),
-         {{0, 0, 8, "A0B0C0D"}}},
-        {TrackBuilder().Serial(0), {{0, 0, 8, "0"}}},
-        {TrackBuilder().Serial(0xFFFFFFFF), {{0, 0, 8, "FFFFFFFF"}}},
-        {TrackBuilder().Serial(0x80000000), {{0, 0, 8, "80000000"}}},
         {TrackBuilder().Version(-1).Track(-32768), {{1, 0, 1, "-1"}, {2, 0, 1, "-32768"}}},
         {TrackBuilder().Track(12).Version(32767), {{1, 0, 1, "32767"}, {2, 0, 1, "12"}}},
         // riffSize and fmtChunkSize are not checked
@@ -88,6 +88,21 @@ TEST(Values, RecordFieldsAsStored) {
     int n = 0;
     for (const Case& c : cases) {
         CheckAll(folder.Write("r" + std::to_string(n++) + ".cda", c.track.File()), c.rows);
+    }
+}
+
+// The serial's four bytes at offset 24, least significant first, written byte by byte rather
+// than by the builder, as the one table of serial texts has them.
+TEST(Values, SerialsAsHex) {
+    TempFolder folder;
+    int n = 0;
+    for (const HexSerialCase& c : kHexSerialCases) {
+        TrackBuilder track;
+        for (int i = 0; i < 4; ++i) {
+            track.Byte(24 + i, static_cast<std::uint8_t>(c.serial >> (8 * i)));
+        }
+        CheckAll(folder.Write("x" + std::to_string(n++) + ".cda", track.File()),
+                 {{0, 0, 8, c.text}});
     }
 }
 
@@ -144,23 +159,9 @@ TEST(Values, FullFormLeavesTheCachedRecordAlone) {
 }
 
 TEST(Values, SectorCountsAndAudioSizes) {
-    struct Case {
-        std::int32_t sectors;
-        const char *bytes, *kbytes, *mbytes;
-    };
-    const Case cases[] = {
-        {0, "0", "0", "0"},
-        {32, "75264", "74", "0"},
-        {96, "225792", "220", "0"},
-        {223, "524496", "512", "1"},
-        {447, "1051344", "1027", "1"},
-        {-1, "-2352", "-2", "0"},
-        {2147483647, "5050881537744", "4932501502", "4816896"},
-        {-2147483647 - 1, "-5050881540096", "-4932501504", "-4816896"},
-    };
     TempFolder folder;
     int n = 0;
-    for (const Case& c : cases) {
+    for (const AudioSizeCase& c : kAudioSizeCases) {
         const auto file =
             folder.Write("s" + std::to_string(n++) + ".cda", TrackBuilder()
                                                                  .LengthSectors(c.sectors)
@@ -168,11 +169,13 @@ TEST(Values, SectorCountsAndAudioSizes) {
                                                                  .StartSector(c.sectors)
                                                                  .File());
         const std::string count = std::to_string(c.sectors);
+        const std::string bytes = std::to_string(c.bytes), kbytes = std::to_string(c.kbytes),
+                          mbytes = std::to_string(c.mbytes);
         CheckAll(file, {{5, 3, 8, count.c_str()},
                         {3, 3, 8, count.c_str()},
-                        {7, 0, 2, c.bytes},
-                        {7, 1, 2, c.kbytes},
-                        {7, 2, 2, c.mbytes}});
+                        {7, 0, 2, bytes.c_str()},
+                        {7, 1, 2, kbytes.c_str()},
+                        {7, 2, 2, mbytes.c_str()}});
     }
 }
 

@@ -55,10 +55,7 @@ std::string InstalledPlugin::LibraryPath() const {
 
 QueryResult InstalledPlugin::Query(const std::string& file, std::int32_t field, std::int32_t unit,
                                    std::int32_t maxlen) const {
-    auto buffer = std::make_shared<GuardedBuffer>(1024);
-    const std::int32_t result =
-        plugin_->GetValue(file.c_str(), field, unit, buffer->data(), maxlen, 0);
-    return {result, buffer};
+    return testing_support::Query(*plugin_, file, field, unit, maxlen);
 }
 
 }  // namespace testing_support

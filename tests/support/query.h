@@ -8,6 +8,7 @@
 #include "cdafields/content_plugin.h"
 #include "guarded_buffer.h"
 #include "host_plugin.h"
+#include "plugin_library.h"
 
 namespace testing_support {
 
@@ -16,12 +17,20 @@ struct QueryResult {
     std::shared_ptr<GuardedBuffer> value;
 };
 
-inline QueryResult Query(const std::string& file, std::int32_t field, std::int32_t unit,
-                         std::int32_t maxlen = 260, std::int32_t flags = 0) {
+// One call of `plugin`.
+inline QueryResult Query(const cdainfo::PluginLibrary& plugin, const std::string& file,
+                         std::int32_t field, std::int32_t unit, std::int32_t maxlen = 260,
+                         std::int32_t flags = 0) {
     auto buffer = std::make_shared<GuardedBuffer>(1024);
     const std::int32_t result =
-        Plugin().GetValue(file.c_str(), field, unit, buffer->data(), maxlen, flags);
+        plugin.GetValue(file.c_str(), field, unit, buffer->data(), maxlen, flags);
     return {result, buffer};
+}
+
+// One call of the library the build produced.
+inline QueryResult Query(const std::string& file, std::int32_t field, std::int32_t unit,
+                         std::int32_t maxlen = 260, std::int32_t flags = 0) {
+    return Query(Plugin(), file, field, unit, maxlen, flags);
 }
 
 // The value as text, whatever its type: the way tests compare answers.

@@ -3,34 +3,14 @@
 #include <cmath>
 
 #include "cdafields/content_plugin.h"
+#include "value_cases.h"
 #include "values/audio_data_size_producer.h"
 
 namespace cdafields {
 namespace {
 
 TEST(AudioDataSize, RoundsHalfToEvenSymmetrically) {
-    struct Row {
-        std::int32_t sectors;
-        std::int64_t bytes, kbytes, mbytes;
-    } const rows[] = {
-        {0, 0, 0, 0},
-        {1, 2352, 2, 0},
-        {32, 75264, 74, 0},
-        {96, 225792, 220, 0},
-        {222, 522144, 510, 0},
-        {223, 524496, 512, 1},
-        {446, 1048992, 1024, 1},
-        {447, 1051344, 1027, 1},
-        {18000, 42336000, 41344, 40},
-        {32768, 77070336, 75264, 74},
-        {98304, 231211008, 225792, 220},
-        {-1, -2352, -2, 0},
-        {-32, -75264, -74, 0},
-        {-96, -225792, -220, 0},
-        {2147483647, 5050881537744, 4932501502, 4816896},
-        {-2147483647 - 1, -5050881540096, -4932501504, -4816896},
-    };
-    for (const Row& row : rows) {
+    for (const testing_support::AudioSizeCase& row : testing_support::kAudioSizeCases) {
         TrackRecord record{};
         record.lengthSectors = row.sectors;
         record.lengthMsf = MsfTime{0, 0, 4, 0};  // plays no part

@@ -5,6 +5,7 @@
 #include "host/copy_to_host.h"
 #include "text/bounded_text.h"
 #include "text/number_text.h"
+#include "value_cases.h"
 
 namespace cdafields {
 namespace {
@@ -40,17 +41,8 @@ TEST(NumberText, DecimalText) {
 }
 
 TEST(NumberText, HexText) {
-    struct Case {
-        std::uint32_t value;
-        const char* text;
-    } const cases[] = {{0, "0"},
-                       {10, "A"},
-                       {0xA0B0C0D, "A0B0C0D"},
-                       {0x80000000u, "80000000"},
-                       {0xFFFFFFFFu, "FFFFFFFF"},
-                       {0x12345678, "12345678"}};
-    for (const Case& c : cases) {
-        EXPECT_STREQ(c.text, HexText(c.value).chars) << c.value;
+    for (const testing_support::HexSerialCase& c : testing_support::kHexSerialCases) {
+        EXPECT_STREQ(c.text, HexText(c.serial).chars) << c.serial;
     }
 }
 

@@ -126,8 +126,8 @@ TEST(ProfileInput, ReadsBackWhatItWrites) {
     EXPECT_EQ(input.file, back.file);
 }
 
-// The inputs the fuzzer found; the seeds beside them ("rule-" and a row's name) are the rows of
-// the table, which the test above reads in more ways.
+// The inputs the fuzzer found. (Its seeds made from the rows of the table, "rule-" and a row's
+// name, are written by the fuzz build; the test above reads those rows in more ways.)
 class FoundProfileInput : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(FoundProfileInput, AnswersAsTheReference) {
