@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "disc_command.h"
+#include "platform_digest.h"
 #include "plugin_library.h"
 #include "report.h"
 
@@ -21,14 +23,22 @@ constexpr char kSeparators[] = "/";
 
 constexpr char kUsage[] =
     "usage: cdainfo [--plugin PATH] [--json] [--detect] FILE|FOLDER...\n"
+    "       cdainfo --disc [--plugin PATH] [--json] [--enhanced] FILE|FOLDER...\n"
     "       cdainfo --version\n"
     "  prints every field of each track file (every file of a FOLDER, not its subfolders)\n"
     "  --plugin PATH  the plugin library to load (default: see --version)\n"
     "  --json         JSON instead of a table, always UTF-8 (U+FFFD for bytes that are not)\n"
     "  --detect       print the plugin's detection expression (with --json: in the document)\n"
     "  --version      print the version and the plugin cdainfo loads when none is named\n"
+    "  --disc         sort the track files into discs and print each disc's tracks, table of\n"
+    "                 contents, MusicBrainz and freedb disc IDs, MusicBrainz look-up address\n"
+    "                 and CD player database entry\n"
+    "  --enhanced     with --disc: an enhanced CD (a data session after the audio): the\n"
+    "                 lead-out 11400 frames earlier, and no freedb ID (it counts the data track)\n"
     "exit status: 0 every file read, 1 some file gave FileError, 2 usage, loading, listing\n"
-    "or writing error\n";
+    "or writing error\n"
+    "  with --disc: 0 every disc identified, 1 a file could not be read or a disc not\n"
+    "  identified, 2 usage, loading or listing error\n";
 
 int UsageError(const std::string& message) {
     std::cerr << "cdainfo: " << message << " (see cdainfo --help)\n";
@@ -113,6 +123,8 @@ int main(int argc, char** argv) {
     bool json = false;
     bool detect = false;
     bool version = false;
+    cdainfo::DiscOptions disc;
+    bool discWanted = false;
     std::vector<std::string> names;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -134,6 +146,8 @@ int main(int argc, char** argv) {
             json = true;
         } else if (arg == "--detect") {
             detect = true;
+        } else if (arg == "--disc" || arg == "--enhanced") {
+            (arg == "--disc" ? discWanted : disc.enhanced) = true;
         } else if (arg == "--") {
             names.insert(names.end(), argv + i + 1, argv + argc);
             break;
@@ -150,6 +164,9 @@ int main(int argc, char** argv) {
     }
     if (names.empty() && !detect) {
         return UsageError("no file or folder named");
+    }
+    if (disc.enhanced && !discWanted) {
+        return UsageError("--enhanced goes with --disc");
     }
 
     std::string error;
@@ -172,6 +189,11 @@ int main(int argc, char** argv) {
     if (!ExpandArguments(names, files, error)) {
         std::cerr << "cdainfo: " << error << '\n';
         return 2;
+    }
+    if (discWanted) {
+        disc.json = json;
+        return Finish(
+            cdainfo::RunDiscCommand(*plugin, files, disc, cdainfo::PlatformDigest(), std::cout));
     }
     const std::vector<cdainfo::Column> columns = cdainfo::WalkCatalogue(*plugin);
     std::vector<cdainfo::FileReport> reports;
