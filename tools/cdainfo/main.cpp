@@ -146,8 +146,10 @@ int main(int argc, char** argv) {
             json = true;
         } else if (arg == "--detect") {
             detect = true;
-        } else if (arg == "--disc" || arg == "--enhanced") {
-            (arg == "--disc" ? discWanted : disc.enhanced) = true;
+        } else if (arg == "--disc") {
+            discWanted = true;
+        } else if (arg == "--enhanced") {
+            disc.enhanced = true;
         } else if (arg == "--") {
             names.insert(names.end(), argv + i + 1, argv + argc);
             break;
