@@ -55,10 +55,11 @@ wineprefix: deps-windows
 
 # The library reads "cdplayer.ini" from its own folder, so the example disc's database goes
 # beside it. The odd files answer FileError, which makes cdainfo exit 1; that is the demo,
-# not a failure.
+# not a failure. Then the example disc's IDs, with the odd files' faults below them.
 run: native
 	@cp examples/cdplayer.ini build/native/cdplayer.ini
 	@build/native/cdainfo examples/; status=$$?; [ $$status -le 1 ]
+	@echo; build/native/cdainfo --disc examples/; status=$$?; [ $$status -le 1 ]
 
 test-native: native-asan
 	@ctest --test-dir build/native-asan --output-on-failure -j$(JOBS)

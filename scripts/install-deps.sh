@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, and nothing that is already there.
-#   scripts/install-deps.sh run       CMake and g++: enough for the plugin and cdainfo
+#   scripts/install-deps.sh run       CMake, g++ and libcrypto (cdainfo's disc IDs): enough for
+#                                     the plugin and cdainfo
 #   scripts/install-deps.sh dist      the above plus zip, mingw-w64 (posix thread model) and
 #                                     GoogleTest's sources (the Windows builds configure their
 #                                     tests, though make dist builds none): what make dist needs
 #   scripts/install-deps.sh native    the above plus GoogleTest, Google Benchmark, clang (libFuzzer)
+#                                     and libdiscid (the disc IDs' oracle in the tests)
 #   scripts/install-deps.sh windows   the above plus mingw-w64 (posix thread model), Wine (64- and
 #                                     32-bit) and qemu-user, which runs the 32-bit Wine
 #   scripts/install-deps.sh host      the file manager the host test runs the plugin in, with a
@@ -13,13 +15,13 @@
 set -euo pipefail
 want=${1:-native}
 
-pkgs=(cmake make g++)
+pkgs=(cmake make g++ libssl-dev)
 mingw=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686
        binutils-mingw-w64-x86-64)
 if [ "$want" = dist ]; then
   pkgs+=(zip googletest "${mingw[@]}")
 elif [ "$want" != run ]; then
-  pkgs+=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev zip)
+  pkgs+=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev zip libdiscid-dev)
 fi
 if [ "$want" = windows ]; then
   pkgs+=("${mingw[@]}" wine wine64 wine32:i386 qemu-user)

@@ -10,6 +10,7 @@ src=${1:?usage: check_layers.sh SRC}
 rules=(
   "cdafields"
   "base       cdafields"
+  "disc       cdafields base"
   "text       cdafields base"
   "host       cdafields base"
   "track      cdafields base"

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "disc_command.h"
 #include "file_error_reason.h"
 #include "options.h"
+#include "platform_digest.h"
 #include "plugin_choice.h"
 #include "report.h"
 
@@ -121,6 +123,13 @@ int ShowReport(const cdainfo::Options& options) {
     std::vector<std::string> files;
     if (!ExpandArguments(options.names, files, error)) {
         return Refuse(error);
+    }
+    if (options.disc) {
+        cdainfo::DiscOptions disc;
+        disc.json = options.json;
+        disc.enhanced = options.enhanced;
+        return Finish(
+            cdainfo::RunDiscCommand(*plugin, files, disc, cdainfo::PlatformDigest(), std::cout));
     }
     const std::vector<cdainfo::Column> columns = cdainfo::WalkCatalogue(*plugin);
     std::vector<cdainfo::FileReport> reports;

@@ -4,6 +4,7 @@ namespace cdainfo {
 
 const char kUsage[] =
     "usage: cdainfo [--plugin PATH] [--json] [--detect] FILE|FOLDER...\n"
+    "       cdainfo --disc [--plugin PATH] [--json] [--enhanced] FILE|FOLDER...\n"
     "       cdainfo [--plugin PATH] --version\n"
     "       cdainfo --help\n"
     "  prints every field of each track file (every file of a FOLDER, not its subfolders)\n"
@@ -14,10 +15,18 @@ const char kUsage[] =
     "  --version      print the version and the plugin a report would load, and load it:\n"
     "                 exit status 2 when none is found (\"plugin: none found\") or it cannot\n"
     "                 be loaded\n"
+    "  --disc         sort the track files into discs and print each disc's tracks, table of\n"
+    "                 contents, MusicBrainz and freedb disc IDs, MusicBrainz look-up address\n"
+    "                 and CD player database entry\n"
+    "  --enhanced     with --disc: an enhanced CD (a data session after the audio): the\n"
+    "                 lead-out 11400 frames earlier, and no freedb ID (it counts the data track)\n"
     "  --help         print this text\n"
     "a file that gives FileError shows so in the report, and why on standard error\n"
     "exit status: 0 every file read, 1 some file gave FileError, 2 usage error, no plugin\n"
-    "or one that cannot be loaded, a folder that cannot be listed, output not written\n";
+    "or one that cannot be loaded, a folder that cannot be listed, output not written\n"
+    "  with --disc: 0 every disc identified, 1 a file could not be read or a disc not\n"
+    "  identified, 2 usage error, no plugin or one that cannot be loaded, a folder that\n"
+    "  cannot be listed, output not written\n";
 
 namespace {
 
@@ -63,6 +72,9 @@ std::string Misfit(const Options& options, const std::string& extra,
     if (options.mode == Mode::Report && options.names.empty() && !options.detect) {
         return "no file or folder named";
     }
+    if (options.enhanced && !options.disc) {
+        return "--enhanced goes with --disc";
+    }
     return std::string();
 }
 
@@ -87,7 +99,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             continue;
         }
         if (arg.size() > 1 && arg[0] == '-' && arg != "--json" && arg != "--detect" &&
-            arg != "--") {
+            arg != "--disc" && arg != "--enhanced" && arg != "--") {
             error = "unknown option " + arg;
             break;
         }
@@ -97,6 +109,10 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             options.json = true;
         } else if (arg == "--detect") {
             options.detect = true;
+        } else if (arg == "--disc") {
+            options.disc = true;
+        } else if (arg == "--enhanced") {
+            options.enhanced = true;
         } else if (arg == "--") {
             options.names.insert(options.names.end(), argv + i + 1, argv + argc);
             break;

@@ -17,12 +17,15 @@ struct Options {
     std::string plugin;  // as given to --plugin; empty when none was named
     bool json = false;
     bool detect = false;
+    bool disc = false;               // sort the files into discs and identify each
+    bool enhanced = false;           // with disc: an enhanced CD, its audio session's lead-out
     std::vector<std::string> names;  // files and folders, in the order given
 };
 
 // Reads argv[1..argc-1]. False, with `error` saying what is wrong in one line, on a usage
 // error: an unknown option, --plugin without a path or given twice, a report without a file,
-// folder or --detect, or --help or --version with anything else (--version takes --plugin).
+// folder or --detect, --enhanced without --disc, or --help or --version with anything else
+// (--version takes --plugin).
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
 
 // The text --help prints.

@@ -22,6 +22,8 @@ std::uint64_t LoadLe(const unsigned char* bytes, int count) {
     return value;
 }
 
+}  // namespace
+
 std::string JsonString(const std::string& text) {
     std::string out = "\"";
     for (unsigned char c : Utf8OrReplacement(SystemTextToUtf8(text))) {
@@ -38,6 +40,8 @@ std::string JsonString(const std::string& text) {
     }
     return out + "\"";
 }
+
+namespace {
 
 Answer Decode(std::int32_t result, const unsigned char* value) {
     switch (result) {

@@ -55,4 +55,7 @@ void PrintJsonWithDetectString(std::ostream& out, const std::string& detectStrin
 // each maximal ill-formed part, as Unicode recommends); well-formed text comes back unchanged.
 std::string Utf8OrReplacement(const std::string& text);
 
+// `text` (in the system's character set) as a JSON string, quotes included, in UTF-8.
+std::string JsonString(const std::string& text);
+
 }  // namespace cdainfo

@@ -1,0 +1,242 @@
+// The disc layer: which track files make a whole disc, and the two disc IDs of its table of
+// contents, over the platform's hash library as cdainfo uses it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "disc/attach_address.h"
+#include "disc/disc_checks.h"
+#include "disc/disc_grouping.h"
+#include "disc/freedb_id.h"
+#include "disc/musicbrainz_id.h"
+#include "platform_digest.h"
+
+namespace cdafields::disc {
+namespace {
+
+// The example libdiscid's own test publishes.
+TableOfContents PublishedExample() {
+    return {1, 22, 303602, {150,    9700,   25887,  39297,  53795,  63735,  77517,  94877,
+                            107270, 123552, 135522, 148422, 161197, 174790, 192022, 205545,
+                            218010, 228700, 239590, 255470, 266932, 288750}};
+}
+
+RedBookTime RedBook(std::int64_t frames) {
+    return {static_cast<int>(frames / 4500), static_cast<int>(frames / 75 % 60),
+            static_cast<int>(frames % 75)};
+}
+
+DiscTrack Track(int number, std::int32_t start, std::int32_t length) {
+    return {"track" + std::to_string(number) + ".cda",
+            0x8A0F2C1D,
+            number,
+            start,
+            RedBook(start + 150),
+            length};
+}
+
+// Tracks 1.. of the given lengths, each starting where the one before ends.
+DiscFiles Disc(const std::vector<std::int32_t>& lengths) {
+    DiscFiles disc{0x8A0F2C1D, {}};
+    std::int32_t start = 0;
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        disc.tracks.push_back(Track(static_cast<int>(i + 1), start, lengths[i]));
+        start += lengths[i];
+    }
+    return disc;
+}
+
+// The published example as the track files of a disc.
+DiscFiles PublishedExampleFiles() {
+    const TableOfContents toc = PublishedExample();
+    std::vector<std::int32_t> lengths;
+    for (std::size_t i = 0; i < toc.offsets.size(); ++i) {
+        const std::int64_t next = i + 1 < toc.offsets.size() ? toc.offsets[i + 1] : toc.leadOut;
+        lengths.push_back(static_cast<std::int32_t>(next - toc.offsets[i]));
+    }
+    return Disc(lengths);
+}
+
+std::string Id(const TableOfContents& toc) {
+    std::string id;
+    EXPECT_TRUE(MusicBrainzId(toc, cdainfo::PlatformDigest(), id));
+    return id;
+}
+
+TEST(DiscIds, ThePublishedExample) {
+    const TableOfContents toc = PublishedExample();
+    EXPECT_EQ("xUp1F2NkfP8s8jaeFn_Av3jNEI4-", Id(toc));
+    EXPECT_EQ("370fce16", FreedbIdText(toc));
+    EXPECT_EQ(0x370fce16u, FreedbId(toc));
+    EXPECT_EQ(
+        "https://musicbrainz.org/cdtoc/attach?id=xUp1F2NkfP8s8jaeFn_Av3jNEI4-&tracks=22&toc=1+22+"
+        "303602+150+9700+25887+39297+53795+63735+77517+94877+107270+123552+135522+148422+161197+"
+        "174790+192022+205545+218010+228700+239590+255470+266932+288750",
+        AttachAddress(toc, Id(toc)));
+}
+
+TEST(DiscIds, TheHashedTextIsFirstLastLeadOutAndNinetyNineOffsetsInUpperCaseHex) {
+    const std::string text = MusicBrainzIdText(PublishedExample());
+    ASSERT_EQ(804u, text.size());
+    EXPECT_EQ(
+        "0116"
+        "0004A1F2"
+        "00000096"
+        "000025E4",
+        text.substr(0, 28));
+    EXPECT_EQ("000467EE", text.substr(4 + 8 * 22, 8));             // track 22
+    EXPECT_EQ(std::string(8 * 77, '0'), text.substr(4 + 8 * 23));  // tracks 23 to 99
+}
+
+TEST(DiscIds, TheFilesOfThePublishedExampleGiveItsTable) {
+    const DiscVerdict verdict = CheckDisc(PublishedExampleFiles(), false);
+    ASSERT_EQ("", verdict.fault);
+    EXPECT_EQ("xUp1F2NkfP8s8jaeFn_Av3jNEI4-", Id(verdict.toc));
+    EXPECT_EQ("370fce16", FreedbIdText(verdict.toc));
+}
+
+TEST(DiscIds, EnhancedPutsTheLeadOut11400FramesEarlier) {
+    const DiscVerdict plain = CheckDisc(PublishedExampleFiles(), false);
+    const DiscVerdict enhanced = CheckDisc(PublishedExampleFiles(), true);
+    ASSERT_EQ("", enhanced.fault);
+    EXPECT_EQ(plain.toc.leadOut - 11400, enhanced.toc.leadOut);
+    EXPECT_EQ(plain.toc.offsets, enhanced.toc.offsets);
+    EXPECT_NE(Id(plain.toc), Id(enhanced.toc));
+    // A last track no longer than the gap leaves no audio session to identify.
+    for (std::int32_t last : {11400, 11399, 1}) {
+        EXPECT_NE("", CheckDisc(Disc({20000, last}), true).fault) << last;
+    }
+    EXPECT_EQ("", CheckDisc(Disc({20000, 11401}), true).fault);
+}
+
+// A digest library that fails gives no ID, never a made-up one.
+bool FailingSha1(const unsigned char*, std::size_t, unsigned char*) {
+    return false;
+}
+bool FailingBase64(const unsigned char*, std::size_t, std::string&) {
+    return false;
+}
+
+TEST(DiscIds, AFailingHashLibraryGivesNoId) {
+    const DigestServices& real = cdainfo::PlatformDigest();
+    for (const DigestServices& broken :
+         {DigestServices{FailingSha1, real.base64}, DigestServices{real.sha1, FailingBase64}}) {
+        std::string id;
+        EXPECT_FALSE(MusicBrainzId(PublishedExample(), broken, id));
+    }
+}
+
+TEST(DiscChecks, TheFaultsOfFilesThatMakeNoWholeDisc) {
+    DiscFiles twoClaims = Disc({1000, 2000, 3000});
+    twoClaims.tracks.insert(twoClaims.tracks.begin() + 1, Track(2, 1000, 2000));
+    twoClaims.tracks[1].file = "copy-of-track2.cda";
+    DiscFiles inconsistent = Disc({1000, 2000});
+    inconsistent.tracks[1].redBookStart.frame += 1;
+    DiscFiles notATime = Disc({1000, 2000});
+    notATime.tracks[0].redBookStart = {0, 1, 75};  // 150 frames, but no Red-Book time
+    DiscFiles startsAtTwo = Disc({1000, 2000, 3000});
+    startsAtTwo.tracks.erase(startsAtTwo.tracks.begin());
+    DiscFiles missing = Disc({1000, 2000, 3000, 4000});
+    missing.tracks.erase(missing.tracks.begin() + 2);
+    DiscFiles overlap = Disc({1000, 2000, 3000});
+    overlap.tracks[1].lengthFrames += 1;
+    DiscFiles hole = Disc({1000, 2000, 3000});
+    hole.tracks[0].lengthFrames -= 5;
+    const struct {
+        const char* what;
+        DiscFiles disc;
+        const char* fault;
+    } rows[] = {
+        {"two files claim track 2", twoClaims,
+         "track 2 is claimed by two files, copy-of-track2.cda and track2.cda"},
+        {"Red-Book start off by one frame", inconsistent,
+         "track 2 (track2.cda): its Red-Book start 00:15.26 is not its sector start 1000 + 150: "
+         "the record is inconsistent"},
+        {"a frame of 75", notATime, "its Red-Book start 00:01.75 is not its sector start 0"},
+        {"no track 1", startsAtTwo, "the first track is 2, not 1"},
+        {"no track 3", missing, "track 3 is missing"},
+        {"track 2 runs into track 3", overlap,
+         "tracks 2 and 3 overlap: track 2 ends at sector 3001, track 3 starts at 3000"},
+        {"5 frames between tracks 1 and 2", hole,
+         "tracks 1 and 2 leave a hole of 5 frames between them"},
+        {"lead-out one frame past 100 minutes", Disc({450000 - 150 + 1}),
+         "the lead-out at 100:00.01 is past 100 minutes: no CD holds this table of contents"},
+        {"99 tracks, lead-out far past", Disc(std::vector<std::int32_t>(99, 5000)),
+         "is past 100 minutes"},
+    };
+    for (const auto& row : rows) {
+        const DiscVerdict verdict = CheckDisc(row.disc, false);
+        EXPECT_NE(std::string::npos, verdict.fault.find(row.fault))
+            << row.what << ": " << verdict.fault;
+        EXPECT_TRUE(verdict.toc.offsets.empty()) << row.what;
+    }
+}
+
+TEST(DiscChecks, TheLimitsThatStillMakeADisc) {
+    const DiscFiles rows[] = {
+        Disc({1}),                                  // one frame
+        Disc({450000 - 150}),                       // lead-out at exactly 100 minutes
+        Disc(std::vector<std::int32_t>(99, 4000)),  // 99 tracks
+    };
+    for (const DiscFiles& disc : rows) {
+        const DiscVerdict verdict = CheckDisc(disc, false);
+        EXPECT_EQ("", verdict.fault);
+        EXPECT_EQ(static_cast<int>(disc.tracks.size()), verdict.toc.lastTrack);
+    }
+    // A disc that starts later than sector 0 (a hidden track before track 1) still is one.
+    DiscFiles late = Disc({1000, 2000});
+    for (DiscTrack& track : late.tracks) {
+        track.sectorStart += 33;
+        track.redBookStart = RedBook(track.sectorStart + 150);
+    }
+    const DiscVerdict verdict = CheckDisc(late, false);
+    ASSERT_EQ("", verdict.fault);
+    EXPECT_EQ((std::vector<std::int64_t>{183, 1183}), verdict.toc.offsets);
+    EXPECT_EQ(3183, verdict.toc.leadOut);
+}
+
+TEST(DiscChecks, RecordsThatAreNoTrackOfAnyDisc) {
+    const struct {
+        int number;
+        std::int32_t start, length;
+        const char* why;
+    } rows[] = {
+        {0, 0, 16587, "track number 0: not a track of any disc"},
+        {-1, 0, 16587, "track number -1: not a track of any disc"},
+        {100, 0, 16587, "track number 100: not a track of any disc"},
+        {1, 0, 0, "length 0 frames: not a track of any disc"},
+        {1, 0, -5, "length -5 frames: not a track of any disc"},
+        {1, -150, 16587, "start sector -150: not a track of any disc"},
+        {1, 0, 1, ""},
+        {99, 0, 16587, ""},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.why, NotATrack(Track(row.number, row.start, row.length))) << row.number;
+    }
+}
+
+TEST(DiscGrouping, BySerialInTheOrderTheyAppearTracksSortedAFileNamedTwiceOnce) {
+    DiscTrack a2 = Track(2, 1000, 1000), b1 = Track(1, 0, 500), a1 = Track(1, 0, 1000);
+    b1.serial = 0x1234ABCD;
+    b1.file = "other/track1.cda";
+    const std::vector<DiscFiles> discs = GroupBySerial({a2, b1, a1, a2});
+    ASSERT_EQ(2u, discs.size());
+    EXPECT_EQ(0x8A0F2C1Du, discs[0].serial);
+    ASSERT_EQ(2u, discs[0].tracks.size());
+    EXPECT_EQ(1, discs[0].tracks[0].track);
+    EXPECT_EQ(2, discs[0].tracks[1].track);
+    EXPECT_EQ(0x1234ABCDu, discs[1].serial);
+    ASSERT_EQ(1u, discs[1].tracks.size());
+}
+
+TEST(RedBookFrames, OnlyTimesADiscCanHold) {
+    EXPECT_EQ(150, RedBookFrames({0, 2, 0}));
+    EXPECT_EQ(4500 * 130 + 74, RedBookFrames({130, 0, 74}));
+    EXPECT_EQ(-1, RedBookFrames({0, 60, 0}));
+    EXPECT_EQ(-1, RedBookFrames({0, 0, 75}));
+    EXPECT_EQ(-1, RedBookFrames({0, 200, 99}));
+}
+
+}  // namespace
+}  // namespace cdafields::disc

@@ -1,0 +1,83 @@
+#include "disc_command.h"
+
+#include "disc/attach_address.h"
+#include "disc/disc_checks.h"
+#include "disc/disc_grouping.h"
+#include "disc/freedb_id.h"
+#include "disc/musicbrainz_id.h"
+#include "disc_report.h"
+#include "disc_tracks.h"
+
+namespace cdainfo {
+
+namespace {
+
+namespace disc = cdafields::disc;
+
+constexpr char kUnreadable[] = "not a track file the plugin can read (FileError)";
+
+DiscReport Identify(const PluginLibrary& plugin, const disc::DiscFiles& files,
+                    const DiscOptions& options, const disc::DigestServices& digest,
+                    bool& digestFailed) {
+    DiscReport report;
+    report.serial = files.serial;
+    report.tracks = files.tracks;
+    const disc::DiscVerdict verdict = disc::CheckDisc(files, options.enhanced);
+    if (!verdict.fault.empty()) {
+        report.fault = verdict.fault;
+        return report;
+    }
+    if (!disc::MusicBrainzId(verdict.toc, digest, report.musicBrainzId)) {
+        report.fault = "the hash library failed";
+        digestFailed = true;
+        return report;
+    }
+    report.toc = verdict.toc;
+    report.enhanced = options.enhanced;
+    if (!options.enhanced) {
+        report.freedbId = disc::FreedbIdText(verdict.toc);
+    }
+    report.attachAddress = disc::AttachAddress(verdict.toc, report.musicBrainzId);
+    report.database = ReadDatabaseEntry(plugin, files.tracks.front().file);
+    return report;
+}
+
+}  // namespace
+
+int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& files,
+                   const DiscOptions& options, const disc::DigestServices& digest,
+                   std::ostream& out) {
+    std::vector<disc::DiscTrack> tracks;
+    std::vector<FileProblem> problems;
+    for (const std::string& file : files) {
+        disc::DiscTrack track;
+        if (!ReadDiscTrack(plugin, file, track)) {
+            problems.push_back({file, kUnreadable});
+        } else if (std::string why = disc::NotATrack(track); !why.empty()) {
+            problems.push_back({file, why});
+        } else {
+            tracks.push_back(track);
+        }
+    }
+    std::vector<DiscReport> reports;
+    bool digestFailed = false;
+    bool allIdentified = true;
+    for (const disc::DiscFiles& found : disc::GroupBySerial(tracks)) {
+        reports.push_back(Identify(plugin, found, options, digest, digestFailed));
+        allIdentified = allIdentified && reports.back().fault.empty();
+    }
+    if (options.json) {
+        PrintDiscJson(out, reports, problems);
+    } else {
+        PrintDiscTable(out, reports, problems);
+        if (reports.empty() && problems.empty()) {
+            out << "no track files\n";
+        }
+    }
+    if (digestFailed) {
+        return 2;
+    }
+    return allIdentified && problems.empty() && !reports.empty() ? 0 : 1;
+}
+
+}  // namespace cdainfo

@@ -1,0 +1,142 @@
+#include "disc_report.h"
+
+#include <cstdio>
+
+#include "report.h"
+
+namespace cdainfo {
+
+namespace {
+
+using cdafields::disc::DiscTrack;
+using cdafields::disc::FramesText;
+using cdafields::disc::kPregapFrames;
+
+constexpr char kNoFreedbId[] =
+    "none: an enhanced CD's freedb ID counts its data track, which has no track file";
+
+std::string SerialText(std::uint32_t serial) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(serial));
+    return text;
+}
+
+std::int64_t TotalFrames(const DiscReport& disc) {
+    const DiscTrack& last = disc.tracks.back();
+    return static_cast<std::int64_t>(last.sectorStart) + last.lengthFrames -
+           disc.tracks.front().sectorStart;
+}
+
+std::string OffsetsText(const cdafields::disc::TableOfContents& toc, const char* separator) {
+    std::string text;
+    for (std::size_t i = 0; i < toc.offsets.size(); ++i) {
+        text += (i > 0 ? separator : "") + std::to_string(toc.offsets[i]);
+    }
+    return text;
+}
+
+void PrintDisc(std::ostream& out, const DiscReport& disc) {
+    out << "disc " << SerialText(disc.serial);
+    if (!disc.fault.empty()) {
+        out << ": no disc ID: " << disc.fault << '\n';
+        return;
+    }
+    const auto& toc = disc.toc;
+    out << "\n  tracks        " << toc.firstTrack << " to " << toc.lastTrack << '\n';
+    for (const DiscTrack& track : disc.tracks) {
+        char line[160];
+        std::snprintf(
+            line, sizeof line, "  track %-2d      start %s (sector %6d)  length %s (%6d frames)  ",
+            static_cast<int>(track.track), FramesText(track.sectorStart + kPregapFrames).c_str(),
+            static_cast<int>(track.sectorStart), FramesText(track.lengthFrames).c_str(),
+            static_cast<int>(track.lengthFrames));
+        out << line << track.file << '\n';
+    }
+    out << "  total time    " << FramesText(TotalFrames(disc)) << " (" << TotalFrames(disc)
+        << " frames)\n"
+        << "  TOC           first " << toc.firstTrack << ", last " << toc.lastTrack << ", lead-out "
+        << toc.leadOut << (disc.enhanced ? " (--enhanced)" : "") << ", offsets "
+        << OffsetsText(toc, " ") << '\n'
+        << "  MusicBrainz   " << disc.musicBrainzId << '\n'
+        << "  freedb        " << (disc.enhanced ? kNoFreedbId : disc.freedbId) << '\n'
+        << "  look up       " << disc.attachAddress << '\n'
+        << "  database      ";
+    if (!disc.database.Found()) {
+        out << "not in the database\n";
+    } else {
+        out << '"' << disc.database.title << "\" by " << disc.database.artist << '\n';
+    }
+}
+
+std::string JsonOrNull(const std::string& text) {
+    return text.empty() ? "null" : JsonString(text);
+}
+
+void PrintDiscJsonObject(std::ostream& out, const DiscReport& disc) {
+    out << "  {\"serial\": \"" << SerialText(disc.serial)
+        << "\", \"fault\": " << JsonOrNull(disc.fault);
+    if (!disc.fault.empty()) {
+        out << '}';
+        return;
+    }
+    const auto& toc = disc.toc;
+    out << ",\n   \"first_track\": " << toc.firstTrack << ", \"last_track\": " << toc.lastTrack
+        << ", \"tracks\": [\n";
+    for (std::size_t i = 0; i < disc.tracks.size(); ++i) {
+        const DiscTrack& track = disc.tracks[i];
+        out << "    {\"track\": " << track.track << ", \"file\": " << JsonString(track.file)
+            << ", \"start_sector\": " << track.sectorStart
+            << ", \"start\": " << JsonString(FramesText(track.sectorStart + kPregapFrames))
+            << ", \"length_frames\": " << track.lengthFrames
+            << ", \"length\": " << JsonString(FramesText(track.lengthFrames)) << '}'
+            << (i + 1 < disc.tracks.size() ? "," : "") << '\n';
+    }
+    out << "   ],\n   \"total_frames\": " << TotalFrames(disc)
+        << ", \"total_time\": " << JsonString(FramesText(TotalFrames(disc)))
+        << ",\n   \"toc\": {\"first\": " << toc.firstTrack << ", \"last\": " << toc.lastTrack
+        << ", \"lead_out\": " << toc.leadOut << ", \"offsets\": [" << OffsetsText(toc, ", ")
+        << "]},\n   \"enhanced\": " << (disc.enhanced ? "true" : "false")
+        << ", \"musicbrainz_id\": " << JsonString(disc.musicBrainzId)
+        << ", \"freedb_id\": " << (disc.enhanced ? "null" : JsonString(disc.freedbId))
+        << ",\n   \"attach_url\": " << JsonString(disc.attachAddress) << ",\n   \"database\": ";
+    if (!disc.database.Found()) {
+        out << "null}";
+    } else {
+        out << "{\"title\": " << JsonOrNull(disc.database.title)
+            << ", \"artist\": " << JsonOrNull(disc.database.artist) << "}}";
+    }
+}
+
+}  // namespace
+
+void PrintDiscTable(std::ostream& out, const std::vector<DiscReport>& discs,
+                    const std::vector<FileProblem>& problems) {
+    for (std::size_t i = 0; i < discs.size(); ++i) {
+        out << (i > 0 ? "\n" : "");
+        PrintDisc(out, discs[i]);
+    }
+    if (!problems.empty()) {
+        out << (discs.empty() ? "" : "\n");
+    }
+    for (const FileProblem& problem : problems) {
+        out << problem.file << ": " << problem.problem << '\n';
+    }
+}
+
+void PrintDiscJson(std::ostream& out, const std::vector<DiscReport>& discs,
+                   const std::vector<FileProblem>& problems) {
+    out << "{\"discs\": [\n";
+    for (std::size_t i = 0; i < discs.size(); ++i) {
+        PrintDiscJsonObject(out, discs[i]);
+        out << (i + 1 < discs.size() ? "," : "") << '\n';
+    }
+    out << "], \"problems\": [\n";
+    for (std::size_t i = 0; i < problems.size(); ++i) {
+        out << "  {\"file\": " << JsonString(problems[i].file)
+            << ", \"problem\": " << JsonString(problems[i].problem) << '}'
+            << (i + 1 < problems.size() ? "," : "") << '\n';
+    }
+    out << "]}\n";
+}
+
+}  // namespace cdainfo
