@@ -1,5 +1,5 @@
 # The two commands of the README, and the faster targets behind them.
-#   make run         build the plugin and cdainfo only (needs CMake and g++ alone), show every
+#   make run         build the plugin and cdainfo only (needs CMake, g++ and libssl-dev), show every
 #                    field of the example tracks
 #   make test        install what is missing, build every target, run every test
 #   make fuzz        fuzz every target for FUZZ_SECONDS each (default 600)
