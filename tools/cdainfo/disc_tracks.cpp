@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "report.h"
+
 namespace cdainfo {
 
 namespace {
@@ -85,10 +87,7 @@ bool ReadDiscTrack(const PluginLibrary& plugin, const std::string& file, disc::D
     if (plugin.GetValue(file.c_str(), kTrackNumberField, 0, number, kValueSize, 0) != Numeric32) {
         return false;
     }
-    // Numeric32 comes little-endian.
-    track.track = static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(number[0]) | static_cast<std::uint32_t>(number[1]) << 8 |
-        static_cast<std::uint32_t>(number[2]) << 16 | static_cast<std::uint32_t>(number[3]) << 24);
+    track.track = static_cast<std::int32_t>(LoadLe(number, 4));
     return Hsg(plugin, file, kStartField, track.sectorStart) &&
            RedBook(plugin, file, track.redBookStart) &&
            Hsg(plugin, file, kLengthField, track.lengthFrames);

@@ -14,6 +14,8 @@ using namespace cdafields;
 
 constexpr std::int32_t kBufferSize = 1024;
 
+}  // namespace
+
 std::uint64_t LoadLe(const unsigned char* bytes, int count) {
     std::uint64_t value = 0;
     for (int i = count - 1; i >= 0; --i) {
@@ -21,8 +23,6 @@ std::uint64_t LoadLe(const unsigned char* bytes, int count) {
     }
     return value;
 }
-
-}  // namespace
 
 std::string JsonString(const std::string& text) {
     std::string out = "\"";

@@ -55,6 +55,9 @@ void PrintJsonWithDetectString(std::ostream& out, const std::string& detectStrin
 // each maximal ill-formed part, as Unicode recommends); well-formed text comes back unchanged.
 std::string Utf8OrReplacement(const std::string& text);
 
+// The `count` bytes at `bytes` as the little-endian number the plugin's numeric values are.
+std::uint64_t LoadLe(const unsigned char* bytes, int count);
+
 // `text` (in the system's character set) as a JSON string, quotes included, in UTF-8.
 std::string JsonString(const std::string& text);
 
