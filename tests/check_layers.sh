@@ -5,7 +5,7 @@
 #   check_layers.sh SRC
 set -uo pipefail
 src=${1:?usage: check_layers.sh SRC}
-layers=(cdafields base disc text host track values profile cdplayer platform plugin)
+layers=(cdafields base disc titles text host track values profile cdplayer platform plugin)
 # Headers only the platform layer may include.
 os_headers='windows\.h|unistd\.h|dlfcn\.h|fcntl\.h|link\.h|pthread\.h|errno\.h|sys/[a-z_]+\.h'
 

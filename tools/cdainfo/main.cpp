@@ -24,6 +24,7 @@ constexpr char kSeparators[] = "/";
 constexpr char kUsage[] =
     "usage: cdainfo [--plugin PATH] [--json] [--detect] FILE|FOLDER...\n"
     "       cdainfo --disc [--plugin PATH] [--json] [--enhanced] FILE|FOLDER...\n"
+    "       cdainfo --disc --from FILE [--release MBID] [--force] [--json] [--enhanced] ...\n"
     "       cdainfo --version\n"
     "  prints every field of each track file (every file of a FOLDER, not its subfolders)\n"
     "  --plugin PATH  the plugin library to load (default: see --version)\n"
@@ -35,10 +36,15 @@ constexpr char kUsage[] =
     "                 and CD player database entry\n"
     "  --enhanced     with --disc: an enhanced CD (a data session after the audio): the\n"
     "                 lead-out 11400 frames earlier, and no freedb ID (it counts the data track)\n"
+    "  --from FILE    with --disc: the disc's titles from FILE, a MusicBrainz web-service JSON\n"
+    "                 document (disc ID, TOC or release lookup) or an xmcd/CDDB entry\n"
+    "  --release MBID with --from: the release to take when several match\n"
+    "  --force        with --from: take titles that do not match the disc\n"
     "exit status: 0 every file read, 1 some file gave FileError, 2 usage, loading, listing\n"
     "or writing error\n"
     "  with --disc: 0 every disc identified, 1 a file could not be read or a disc not\n"
-    "  identified, 2 usage, loading or listing error\n";
+    "  identified, 2 usage, loading or listing error (or FILE of --from unreadable), 3 several\n"
+    "  releases match and none was chosen, 4 FILE has nothing for the disc\n";
 
 int UsageError(const std::string& message) {
     std::cerr << "cdainfo: " << message << " (see cdainfo --help)\n";
@@ -148,6 +154,13 @@ int main(int argc, char** argv) {
             detect = true;
         } else if (arg == "--disc" || arg == "--enhanced") {
             (arg == "--disc" ? discWanted : disc.enhanced) = true;
+        } else if (arg == "--from" || arg == "--release") {
+            if (++i == argc || argv[i][0] == '\0') {
+                return UsageError(arg + " needs a value");
+            }
+            (arg == "--from" ? disc.from : disc.release) = argv[i];
+        } else if (arg == "--force") {
+            disc.force = true;
         } else if (arg == "--") {
             names.insert(names.end(), argv + i + 1, argv + argc);
             break;
@@ -167,6 +180,10 @@ int main(int argc, char** argv) {
     }
     if (disc.enhanced && !discWanted) {
         return UsageError("--enhanced goes with --disc");
+    }
+    if ((!disc.from.empty() && !discWanted) ||
+        ((!disc.release.empty() || disc.force) && disc.from.empty())) {
+        return UsageError("--from goes with --disc, --release and --force with --from");
     }
 
     std::string error;
