@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, and nothing that is already there.
-#   scripts/install-deps.sh run       CMake, g++ and libcrypto (cdainfo's disc IDs): enough for
-#                                     the plugin and cdainfo
+#   scripts/install-deps.sh run       CMake, g++, libcrypto (cdainfo's disc IDs) and nlohmann/json
+#                                     (its --from documents; header-only, so the Windows builds
+#                                     use the same headers): enough for the plugin and cdainfo
 #   scripts/install-deps.sh native    the above plus GoogleTest, Google Benchmark, clang (libFuzzer)
 #                                     and libdiscid (the disc IDs' oracle in the tests)
 #   scripts/install-deps.sh windows   the above plus mingw-w64 (posix thread model), Wine (64- and
@@ -12,7 +13,7 @@
 set -euo pipefail
 want=${1:-native}
 
-pkgs=(cmake make g++ libssl-dev)
+pkgs=(cmake make g++ libssl-dev nlohmann-json3-dev)
 if [ "$want" != run ]; then
   pkgs+=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev zip libdiscid-dev)
 fi
