@@ -25,7 +25,8 @@ struct DiscVerdict {
 // Red-Book start is its sector start + 150; one file per track number; the first track is 1;
 // no track number is missing; each track starts where the one before ends; the lead-out is
 // within 100 minutes. With `enhanced` the lead-out is put 11,400 frames earlier, where the
-// databases see the end of an enhanced CD's audio session.
+// databases see the end of an enhanced CD's audio session; a last track that does not reach
+// past those frames is a fault.
 DiscVerdict CheckDisc(const DiscFiles& disc, bool enhanced);
 
 }  // namespace cdafields::disc

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace cdainfo {
 
@@ -86,9 +85,10 @@ bool ReadDiscTrack(const PluginLibrary& plugin, const std::string& file, disc::D
     if (plugin.GetValue(file.c_str(), kTrackNumberField, 0, number, kValueSize, 0) != Numeric32) {
         return false;
     }
-    std::int32_t trackNumber = 0;
-    std::memcpy(&trackNumber, number, sizeof trackNumber);  // little-endian, as every build is
-    track.track = trackNumber;
+    // Numeric32 comes little-endian.
+    track.track = static_cast<std::int32_t>(
+        static_cast<std::uint32_t>(number[0]) | static_cast<std::uint32_t>(number[1]) << 8 |
+        static_cast<std::uint32_t>(number[2]) << 16 | static_cast<std::uint32_t>(number[3]) << 24);
     return Hsg(plugin, file, kStartField, track.sectorStart) &&
            RedBook(plugin, file, track.redBookStart) &&
            Hsg(plugin, file, kLengthField, track.lengthFrames);

@@ -152,13 +152,20 @@ int main(int argc, char** argv) {
             json = true;
         } else if (arg == "--detect") {
             detect = true;
-        } else if (arg == "--disc" || arg == "--enhanced") {
-            (arg == "--disc" ? discWanted : disc.enhanced) = true;
-        } else if (arg == "--from" || arg == "--release") {
+        } else if (arg == "--disc") {
+            discWanted = true;
+        } else if (arg == "--enhanced") {
+            disc.enhanced = true;
+        } else if (arg == "--from") {
             if (++i == argc || argv[i][0] == '\0') {
-                return UsageError(arg + " needs a value");
+                return UsageError("--from needs a file");
             }
-            (arg == "--from" ? disc.from : disc.release) = argv[i];
+            disc.from = argv[i];
+        } else if (arg == "--release") {
+            if (++i == argc || argv[i][0] == '\0') {
+                return UsageError("--release needs an MBID");
+            }
+            disc.release = argv[i];
         } else if (arg == "--force") {
             disc.force = true;
         } else if (arg == "--") {

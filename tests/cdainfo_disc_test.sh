@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# cdainfo --disc as a person and a script see it: the example disc's IDs and its database
+# entry, one line for each fault and never an ID with it, the enhanced-CD caveat, one JSON
+# document, and the exit statuses.
+#   cdainfo_disc_test.sh CDAINFO LIBRARY EXAMPLES
+set -u
+cdainfo=$(readlink -f "$1") library=$(readlink -f "$2") examples=$(readlink -f "$3")
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+fail=0
+# The library reads the database from its own folder: one copy with the example disc's
+# database beside it, one without.
+mkdir "$stage/with" "$stage/without" "$stage/gap" "$stage/empty"
+cp "$library" "$stage/with/plugin.so"
+cp "$library" "$stage/without/plugin.so"
+cp "$examples/cdplayer.ini" "$stage/with/"
+cp "$examples"/track0[1235].cda "$stage/gap/"
+
+# The example disc's IDs, as libdiscid gives them for its table of contents.
+mbid=ztGBmg.jqqb3WtT3h6jO1hTYXHE- freedb=9e0c150c
+toc=1+12+232131+150+16737+35172+48525+72344+88094+109840+123527+151361+162211+180212+197865
+# With --enhanced the lead-out is 232131 - 11400.
+enhanced_mbid=3Cxz5mM.P84uASl7Ep_vS.FgHno-
+
+disc() {  # description expected-status plugin-folder cdainfo-arguments...
+    local what=$1 want=$2 plugin=$3; shift 3
+    "$cdainfo" --plugin "$stage/$plugin/plugin.so" --disc "$@" >"$stage/out" 2>"$stage/err"
+    local got=$?
+    [ "$got" = "$want" ] || { echo "FAIL: $what: exit $got, expected $want"; cat "$stage/out" "$stage/err"; fail=1; }
+}
+has() {  # description fixed-text
+    grep -qF -- "$2" "$stage/out" || { echo "FAIL: $1: no \"$2\" in:"; cat "$stage/out"; fail=1; }
+}
+lacks() {  # description fixed-text
+    ! grep -qF -- "$2" "$stage/out" || { echo "FAIL: $1: \"$2\" in:"; cat "$stage/out"; fail=1; }
+}
+
+disc "the example disc alone" 0 with "$examples"/track*.cda
+has "MusicBrainz ID" "  MusicBrainz   $mbid"
+has "freedb ID" "  freedb        $freedb"
+has "attach address" "  look up       https://musicbrainz.org/cdtoc/attach?id=$mbid&tracks=12&toc=$toc"
+has "table of contents" "  TOC           first 1, last 12, lead-out 232131, offsets 150 16737 35172"
+has "track lines" "  track 12      start 43:58.15 (sector 197715)  length 07:36.66 ( 34266 frames)  "
+has "total time" "  total time    51:33.06 (231981 frames)"
+has "database" '  database      "Lights Along the Coast" by The Lanterns'
+
+disc "the examples folder with its odd files" 1 with "$examples"
+has "the example disc still" "  MusicBrainz   $mbid"
+has "past 100 minutes" "disc 1234ABCD: no disc ID: the lead-out at 130:02.00 is past 100 minutes"
+has "track number 0" "odd-16-bytes.cda: track number 0: not a track of any disc"
+has "FileError" "odd-bad-signature.cda: not a track file the plugin can read (FileError)"
+[ "$(grep -c MusicBrainz "$stage/out")" = 1 ] || { echo "FAIL: an ID beside a fault"; fail=1; }
+
+disc "a missing track" 1 with "$stage/gap"
+has "missing track" "disc 8A0F2C1D: no disc ID: track 4 is missing"
+lacks "no ID with a fault" "MusicBrainz"
+[ "$(wc -l <"$stage/out")" = 1 ] || { echo "FAIL: a fault takes more than one line"; fail=1; }
+
+disc "a copy of track 5 beside the disc" 1 with "$examples"/track*.cda "$stage/gap/track05.cda"
+has "two files" "disc 8A0F2C1D: no disc ID: track 5 is claimed by two files, "
+lacks "no ID with a fault" "MusicBrainz"
+
+disc "an enhanced CD" 0 with --enhanced "$examples"/track*.cda
+has "the enhanced lead-out's ID" "  MusicBrainz   $enhanced_mbid"
+has "the enhanced lead-out" "lead-out 220731 (--enhanced)"
+has "no freedb ID" "  freedb        none: an enhanced CD's freedb ID counts its data track"
+lacks "no freedb ID" "$freedb"
+
+disc "not in the database" 0 without "$examples"/track01.cda "$examples"/track*.cda
+has "no entry" "  database      not in the database"
+has "a file named twice counts once" "  MusicBrainz   $mbid"
+
+disc "an empty folder" 1 with "$stage/empty"
+has "nothing found" "no track files"
+
+"$cdainfo" --plugin "$stage/with/plugin.so" --enhanced "$examples/track01.cda" >/dev/null 2>&1
+[ $? = 2 ] || { echo "FAIL: --enhanced without --disc is not a usage error"; fail=1; }
+"$cdainfo" --help | grep -qF -- "with --disc: 0 every disc identified, 1 a file could not be read" ||
+    { echo "FAIL: --help lists no exit statuses of --disc"; fail=1; }
+
+# One strict JSON document, faults and problems included.
+disc "JSON" 1 with --json "$examples"
+python3 - "$stage/out" "$mbid" "$freedb" <<'PY' || { echo "FAIL: JSON"; cat "$stage/out"; fail=1; }
+import json, sys
+d = json.loads(open(sys.argv[1], "rb").read().decode("utf-8", "strict"))
+discs = {x["serial"]: x for x in d["discs"]}
+good = discs["8A0F2C1D"]
+assert good["fault"] is None and good["musicbrainz_id"] == sys.argv[2], good
+assert good["freedb_id"] == sys.argv[3] and good["enhanced"] is False, good
+assert good["toc"]["lead_out"] == 232131 and len(good["toc"]["offsets"]) == 12, good["toc"]
+assert good["first_track"] == 1 and good["last_track"] == 12, good
+assert [t["track"] for t in good["tracks"]] == list(range(1, 13))
+assert good["tracks"][1] == {"track": 2, "file": good["tracks"][1]["file"], "start_sector": 16587,
+    "start": "03:43.12", "length_frames": 18435, "length": "04:05.60"}, good["tracks"][1]
+assert good["database"] == {"title": "Lights Along the Coast", "artist": "The Lanterns"}
+assert good["attach_url"].startswith("https://musicbrainz.org/cdtoc/attach?id=" + sys.argv[2])
+bad = discs["1234ABCD"]
+assert set(bad) == {"serial", "fault"} and "past 100 minutes" in bad["fault"], bad
+assert len(d["problems"]) == 4, d["problems"]
+assert all(set(p) == {"file", "problem"} for p in d["problems"])
+PY
+
+exit $fail
