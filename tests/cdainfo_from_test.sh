@@ -54,6 +54,27 @@ run "an enhanced CD cannot check DISCID" 4 "enhanced CD's freedb ID cannot be ha
     -- --from "$fixtures/lanterns.xmcd" --enhanced
 run "the same, forced" 0 "matched by +forced" -- --from "$fixtures/lanterns.xmcd" --enhanced --force
 
+# A release lookup of two discs, the example disc the second: its medium is taken.
+python3 - "$fixtures/discid-one-release.json" "$stage/two-discs.json" <<'PY'
+import copy, json, sys
+release = json.load(open(sys.argv[1], encoding="utf-8"))["releases"][0]
+first = copy.deepcopy(release["media"][0])
+first["discs"], first["title"] = [], "Demos"
+for track in first["tracks"]:
+    track["title"] += " (demo)"
+    track["length"] += 20000
+release["media"][0]["position"] = 2
+release["media"].insert(0, first)
+json.dump(release, open(sys.argv[2], "w", encoding="utf-8"))
+PY
+run "the matching medium of a two-disc release" 0 "medium +2 of 2$" "title 1 +Harbour Lights$" \
+    -- --from "$stage/two-discs.json"
+
+# An older entry in Latin-1 comes out as UTF-8.
+sed '/^TTITLE5=/d' "$fixtures/lanterns.xmcd" >"$stage/latin1.xmcd"
+printf 'TTITLE5=Caf\xe9 \xc6gir\n' >>"$stage/latin1.xmcd"
+run "a Latin-1 entry" 0 "$(printf 'title 6 +Caf\xc3\xa9 \xc3\x86gir$')" -- --from "$stage/latin1.xmcd"
+
 # An answer of the service for a disc it does not know, and files that are no titles.
 printf '{"error": "Not Found", "help": "see the documentation"}\n' >"$stage/404.json"
 run "the service's not-found answer" 4 "no release for that disc" -- --from "$stage/404.json"
