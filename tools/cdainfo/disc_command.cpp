@@ -1,11 +1,16 @@
 #include "disc_command.h"
 
+#include <functional>
+#include <iostream>
+#include <optional>
+
 #include "disc/attach_address.h"
 #include "disc/disc_checks.h"
 #include "disc/disc_grouping.h"
 #include "disc/freedb_id.h"
 #include "disc/musicbrainz_id.h"
 #include "disc_report.h"
+#include "disc_titles.h"
 #include "disc_tracks.h"
 
 namespace cdainfo {
@@ -13,6 +18,8 @@ namespace cdainfo {
 namespace {
 
 namespace disc = cdafields::disc;
+
+namespace titles = cdafields::titles;
 
 constexpr char kUnreadable[] = "not a track file the plugin can read (FileError)";
 
@@ -47,6 +54,16 @@ DiscReport Identify(const PluginLibrary& plugin, const disc::DiscFiles& files,
 int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& files,
                    const DiscOptions& options, const disc::DigestServices& digest,
                    std::ostream& out) {
+    std::optional<DiscTitles> found;
+    if (!options.from.empty()) {
+        std::string error;
+        found.emplace();
+        found->file = options.from;
+        if (!LoadTitleFile(options.from, found->source, error)) {
+            std::cerr << "cdainfo: " << error << '\n';
+            return 2;
+        }
+    }
     std::vector<disc::DiscTrack> tracks;
     std::vector<FileProblem> problems;
     for (const std::string& file : files) {
@@ -66,16 +83,43 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& 
         reports.push_back(Identify(plugin, found, options, digest, digestFailed));
         allIdentified = allIdentified && reports.back().fault.empty();
     }
+    if (found && reports.size() > 1) {
+        std::cerr << "cdainfo: --from holds the titles of one disc; the files make "
+                  << reports.size() << '\n';
+        return 2;
+    }
+    const bool matched = found && !reports.empty() && reports.front().fault.empty();
+    if (matched) {
+        const DiscReport& report = reports.front();
+        const titles::DiscIdentity identity{report.toc, report.musicBrainzId, report.freedbId};
+        found->match = titles::MatchDisc(found->source, identity, {options.release, options.force});
+    }
     if (options.json) {
-        PrintDiscJson(out, reports, problems);
+        std::function<void(std::ostream&)> titlesJson;
+        if (found) {
+            titlesJson = [&](std::ostream& titlesOut) {
+                if (matched) {
+                    PrintTitlesJson(titlesOut, *found);
+                } else {
+                    titlesOut << "null";
+                }
+            };
+        }
+        PrintDiscJson(out, reports, problems, titlesJson);
     } else {
         PrintDiscTable(out, reports, problems);
+        if (matched) {
+            PrintTitlesTable(out, *found);
+        }
         if (reports.empty() && problems.empty()) {
             out << "no track files\n";
         }
     }
     if (digestFailed) {
         return 2;
+    }
+    if (matched && TitlesStatus(*found) != 0) {
+        return TitlesStatus(*found);
     }
     return allIdentified && problems.empty() && !reports.empty() ? 0 : 1;
 }

@@ -13,11 +13,16 @@ namespace cdainfo {
 struct DiscOptions {
     bool json = false;
     bool enhanced = false;
+    std::string from;     // --from FILE: the titles of the one disc the files make
+    std::string release;  // --release MBID
+    bool force = false;   // --force: take titles that do not match the disc
 };
 
 // Prints every disc of `files` and every file that is no track of one; answers the exit
 // status: 0 when every file made part of a disc and every disc was identified, 1 otherwise
-// (nothing named at all included), 2 when the hash library failed.
+// (nothing named at all included), 2 when the hash library failed. With `from`: 2 also when
+// FILE cannot be read or parsed or the files make more than one disc, and when the disc was
+// identified 3 for several releases and none chosen, 4 for nothing in FILE for the disc.
 int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& files,
                    const DiscOptions& options, const cdafields::disc::DigestServices& digest,
                    std::ostream& out);

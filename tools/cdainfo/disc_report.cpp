@@ -124,7 +124,8 @@ void PrintDiscTable(std::ostream& out, const std::vector<DiscReport>& discs,
 }
 
 void PrintDiscJson(std::ostream& out, const std::vector<DiscReport>& discs,
-                   const std::vector<FileProblem>& problems) {
+                   const std::vector<FileProblem>& problems,
+                   const std::function<void(std::ostream&)>& titles) {
     out << "{\"discs\": [\n";
     for (std::size_t i = 0; i < discs.size(); ++i) {
         PrintDiscJsonObject(out, discs[i]);
@@ -136,7 +137,12 @@ void PrintDiscJson(std::ostream& out, const std::vector<DiscReport>& discs,
             << ", \"problem\": " << JsonString(problems[i].problem) << '}'
             << (i + 1 < problems.size() ? "," : "") << '\n';
     }
-    out << "]}\n";
+    out << ']';
+    if (titles) {
+        out << ",\n \"titles\": ";
+        titles(out);
+    }
+    out << "}\n";
 }
 
 }  // namespace cdainfo

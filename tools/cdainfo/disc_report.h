@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -33,8 +34,10 @@ struct FileProblem {
 
 void PrintDiscTable(std::ostream& out, const std::vector<DiscReport>& discs,
                     const std::vector<FileProblem>& problems);
-// {"discs": [...], "problems": [...]}, in UTF-8 like every JSON document of cdainfo.
+// {"discs": [...], "problems": [...]}, in UTF-8 like every JSON document of cdainfo; with
+// `titles`, also "titles": the value it prints.
 void PrintDiscJson(std::ostream& out, const std::vector<DiscReport>& discs,
-                   const std::vector<FileProblem>& problems);
+                   const std::vector<FileProblem>& problems,
+                   const std::function<void(std::ostream&)>& titles = nullptr);
 
 }  // namespace cdainfo

@@ -128,6 +128,9 @@ int ShowReport(const cdainfo::Options& options) {
         cdainfo::DiscOptions disc;
         disc.json = options.json;
         disc.enhanced = options.enhanced;
+        disc.from = options.from;
+        disc.release = options.release;
+        disc.force = options.force;
         return Finish(
             cdainfo::RunDiscCommand(*plugin, files, disc, cdainfo::PlatformDigest(), std::cout));
     }

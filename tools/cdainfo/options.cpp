@@ -5,6 +5,7 @@ namespace cdainfo {
 const char kUsage[] =
     "usage: cdainfo [--plugin PATH] [--json] [--detect] FILE|FOLDER...\n"
     "       cdainfo --disc [--plugin PATH] [--json] [--enhanced] FILE|FOLDER...\n"
+    "       cdainfo --disc --from FILE [--release MBID] [--force] [--json] [--enhanced] ...\n"
     "       cdainfo [--plugin PATH] --version\n"
     "       cdainfo --help\n"
     "  prints every field of each track file (every file of a FOLDER, not its subfolders)\n"
@@ -20,41 +21,60 @@ const char kUsage[] =
     "                 and CD player database entry\n"
     "  --enhanced     with --disc: an enhanced CD (a data session after the audio): the\n"
     "                 lead-out 11400 frames earlier, and no freedb ID (it counts the data track)\n"
+    "  --from FILE    with --disc: the disc's titles from FILE, a MusicBrainz web-service JSON\n"
+    "                 document (disc ID, TOC or release lookup) or an xmcd/CDDB entry\n"
+    "  --release MBID with --from: the release to take when several match\n"
+    "  --force        with --from: take titles that do not match the disc\n"
     "  --help         print this text\n"
     "a file that gives FileError shows so in the report, and why on standard error\n"
     "exit status: 0 every file read, 1 some file gave FileError, 2 usage error, no plugin\n"
     "or one that cannot be loaded, a folder that cannot be listed, output not written\n"
     "  with --disc: 0 every disc identified, 1 a file could not be read or a disc not\n"
     "  identified, 2 usage error, no plugin or one that cannot be loaded, a folder that\n"
-    "  cannot be listed, output not written\n";
+    "  cannot be listed, output not written (or the FILE of --from unreadable), 3 several\n"
+    "  releases match and none was chosen, 4 FILE has nothing for the disc\n";
 
 namespace {
 
-constexpr char kPluginOption[] = "--plugin";
+// An option that takes a value, as "--name VALUE" or "--name=VALUE".
+struct ValueOption {
+    const char* name;
+    const char* what;  // what the value is, for the usage error
+    std::string Options::*slot;
+};
 
-// The path of "--plugin PATH" or "--plugin=PATH" at argv[i], moving `i` past it. False when
-// the argument is not this option; `error` set when it is, but without a usable path.
-bool TakePlugin(int argc, const char* const* argv, int& i, Options& options, std::string& error) {
+const ValueOption kPluginOption = {"--plugin", "a path", &Options::plugin};
+const ValueOption kValueOptions[] = {
+    {"--from", "a file", &Options::from},
+    {"--release", "an MBID", &Options::release},
+};
+
+// The value of `option` at argv[i], moving `i` past it. False when the argument is not this
+// option; `error` set when it is, but without a usable value or given a second time.
+bool TakeValue(int argc, const char* const* argv, int& i, const ValueOption& option,
+               Options& options, std::string& error) {
     const std::string arg = argv[i];
-    const std::string joined = std::string(kPluginOption) + "=";
-    std::string path;
-    if (arg == kPluginOption) {
+    const std::string name = option.name;
+    const std::string joined = name + "=";
+    std::string value;
+    if (arg == name) {
         if (i + 1 == argc) {
-            error = "--plugin needs a path";
+            error = name + " needs " + option.what;
             return true;
         }
-        path = argv[++i];
+        value = argv[++i];
     } else if (arg.compare(0, joined.size(), joined) == 0) {
-        path = arg.substr(joined.size());
+        value = arg.substr(joined.size());
     } else {
         return false;
     }
-    if (path.empty()) {
-        error = "--plugin needs a path, not an empty one";
-    } else if (!options.plugin.empty()) {
-        error = "--plugin given twice: " + options.plugin + " and " + path;
+    std::string& slot = options.*option.slot;
+    if (value.empty()) {
+        error = name + " needs " + option.what + ", not an empty one";
+    } else if (!slot.empty()) {
+        error = name + " given twice: " + slot + " and " + value;
     } else {
-        options.plugin = path;
+        slot = value;
     }
     return true;
 }
@@ -75,6 +95,10 @@ std::string Misfit(const Options& options, const std::string& extra,
     if (options.enhanced && !options.disc) {
         return "--enhanced goes with --disc";
     }
+    if ((!options.from.empty() && !options.disc) ||
+        ((!options.release.empty() || options.force) && options.from.empty())) {
+        return "--from goes with --disc, --release and --force with --from";
+    }
     return std::string();
 }
 
@@ -85,8 +109,17 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
     std::string extra, extraBesidesPlugin;
     for (int i = 1; i < argc && error.empty(); ++i) {
         const std::string arg = argv[i];
-        if (TakePlugin(argc, argv, i, options, error)) {
+        if (TakeValue(argc, argv, i, kPluginOption, options, error)) {
             extra = extra.empty() ? arg : extra;
+            continue;
+        }
+        bool tookValue = false;
+        for (const ValueOption& option : kValueOptions) {
+            tookValue = tookValue || TakeValue(argc, argv, i, option, options, error);
+        }
+        if (tookValue) {
+            extra = extra.empty() ? arg : extra;
+            extraBesidesPlugin = extraBesidesPlugin.empty() ? arg : extraBesidesPlugin;
             continue;
         }
         if (arg == "--help" || arg == "-h" || arg == "--version") {
@@ -99,7 +132,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             continue;
         }
         if (arg.size() > 1 && arg[0] == '-' && arg != "--json" && arg != "--detect" &&
-            arg != "--disc" && arg != "--enhanced" && arg != "--") {
+            arg != "--disc" && arg != "--enhanced" && arg != "--force" && arg != "--") {
             error = "unknown option " + arg;
             break;
         }
@@ -113,6 +146,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             options.disc = true;
         } else if (arg == "--enhanced") {
             options.enhanced = true;
+        } else if (arg == "--force") {
+            options.force = true;
         } else if (arg == "--") {
             options.names.insert(options.names.end(), argv + i + 1, argv + argc);
             break;

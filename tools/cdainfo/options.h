@@ -24,7 +24,8 @@ struct Options {
 
 // Reads argv[1..argc-1]. False, with `error` saying what is wrong in one line, on a usage
 // error: an unknown option, --plugin without a path or given twice, a report without a file,
-// folder or --detect, --enhanced without --disc, or --help or --version with anything else
+// folder or --detect, --enhanced without --disc, --from without --disc,
+// --release or --force without --from, or --help or --version with anything else
 // (--version takes --plugin).
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
 

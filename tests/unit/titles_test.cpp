@@ -1,0 +1,432 @@
+// The titles layer: xmcd entries and the web service's JSON read into one release model, and
+// which release and medium of them is a disc's.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "titles/release_matching.h"
+#include "titles/text_encoding.h"
+#include "titles/title_source.h"
+
+namespace cdafields::titles {
+namespace {
+
+std::vector<std::string> TrackTitles(const Medium& medium) {
+    std::vector<std::string> titles;
+    for (const Track& track : medium.tracks) {
+        titles.push_back(track.title);
+    }
+    return titles;
+}
+
+struct XmcdCase {
+    const char* name;
+    std::string entry;
+    std::string artist;
+    std::string title;
+    std::vector<std::string> discIds;
+    std::vector<std::string> tracks;
+};
+
+constexpr char kHead[] = "# xmcd\nDISCID=0a0b0c03\n";
+
+TEST(XmcdEntry, ReadsEachRuleOfTheFormat) {
+    const std::vector<XmcdCase> cases = {
+        {"plain",
+         std::string(kHead) + "DTITLE=The Lanterns / Lights\nTTITLE0=One\nTTITLE1=Two\n",
+         "The Lanterns",
+         "Lights",
+         {"0a0b0c03"},
+         {"One", "Two"}},
+        {"a repeated key continues its value",
+         std::string(kHead) + "DTITLE=The Lan\nDTITLE=terns / Li\nDTITLE=ghts\n"
+                              "TTITLE0=The Long Way \nTTITLE0=Round\n",
+         "The Lanterns",
+         "Lights",
+         {"0a0b0c03"},
+         {"The Long Way Round"}},
+        {"escapes",
+         std::string(kHead) + "DTITLE=A / B\nTTITLE0=a\\nb\\tc\\\\d\\x\n",
+         "A",
+         "B",
+         {"0a0b0c03"},
+         {"a\nb\tc\\d\\x"}},
+        {"an escape split over two lines",
+         std::string(kHead) + "DTITLE=A / B\nTTITLE0=one\\\nTTITLE0=ntwo\n",
+         "A",
+         "B",
+         {"0a0b0c03"},
+         {"one\ntwo"}},
+        {"several DISCID lines, several IDs on one, any letter case",
+         "# xmcd\nDISCID=1a2b3c4d\nDISCID=5E6F7A8B, 9e0c150c\nDTITLE=A / B\nTTITLE0=x\n",
+         "A",
+         "B",
+         {"1a2b3c4d", "5e6f7a8b", "9e0c150c"},
+         {"x"}},
+        {"comments, also ones that look like keys",
+         std::string(kHead) + "# TTITLE0=not a title\nDTITLE=A / B\n#\nTTITLE0=x\n",
+         "A",
+         "B",
+         {"0a0b0c03"},
+         {"x"}},
+        {"DTITLE without \" / \": artist and title are the same text",
+         std::string(kHead) + "DTITLE=Lights/Coast\nTTITLE0=x\n",
+         "Lights/Coast",
+         "Lights/Coast",
+         {"0a0b0c03"},
+         {"x"}},
+        {"the first \" / \" separates",
+         std::string(kHead) + "DTITLE=A / B / C\nTTITLE0=D / E\n",
+         "A",
+         "B / C",
+         {"0a0b0c03"},
+         {"D / E"}},
+        {"Latin-1 made UTF-8",
+         std::string(kHead) + "DTITLE=Bj\xF6rk / Caf\xE9\nTTITLE0=\xC6gir\n",
+         "Bj\xC3\xB6rk",
+         "Caf\xC3\xA9",
+         {"0a0b0c03"},
+         {"\xC3\x86gir"}},
+        {"UTF-8 kept",
+         std::string(kHead) + "DTITLE=Bj\xC3\xB6rk / \xE2\x82\xAC\nTTITLE0=x\n",
+         "Bj\xC3\xB6rk",
+         "\xE2\x82\xAC",
+         {"0a0b0c03"},
+         {"x"}},
+        {"CRLF lines and a missing last newline",
+         "# xmcd\r\nDISCID=0a0b0c03\r\nDTITLE=A / B\r\nTTITLE0=x\r\nTTITLE1=y",
+         "A",
+         "B",
+         {"0a0b0c03"},
+         {"x", "y"}},
+        {"a missing TTITLE leaves its track untitled",
+         std::string(kHead) + "DTITLE=A / B\nTTITLE0=x\nTTITLE2=z\nTTITLEX=no\n",
+         "A",
+         "B",
+         {"0a0b0c03"},
+         {"x", "", "z"}},
+    };
+    for (const XmcdCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TitleSourceResult result = ParseTitleSource(c.entry);
+        ASSERT_EQ(result.error, "");
+        ASSERT_EQ(result.source.kind, SourceKind::kXmcdEntry);
+        ASSERT_EQ(result.source.releases.size(), 1u);
+        const Release& release = result.source.releases.front();
+        EXPECT_EQ(CreditText(release.artist), c.artist);
+        EXPECT_EQ(release.title, c.title);
+        EXPECT_EQ(release.freedbIds, c.discIds);
+        ASSERT_EQ(release.media.size(), 1u);
+        EXPECT_EQ(TrackTitles(release.media.front()), c.tracks);
+        EXPECT_EQ(release.media.front().trackCount, static_cast<int>(c.tracks.size()));
+    }
+}
+
+TEST(XmcdEntry, RefusesWhatIsNoEntry) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"# not xmcd\nDISCID=0a0b0c03\n", "first line"},
+        {"# xmcd\nDTITLE=A / B\nTTITLE0=x\n", "no DISCID"},
+        {"", "neither"},
+        {"DTITLE=A / B\n", "neither"},
+    };
+    for (const auto& [entry, error] : cases) {
+        SCOPED_TRACE(entry);
+        EXPECT_NE(ParseTitleSource(entry).error.find(error), std::string::npos)
+            << ParseTitleSource(entry).error;
+    }
+}
+
+TEST(TextEncoding, TellsUtf8FromLatin1) {
+    EXPECT_TRUE(IsUtf8("plain \xC3\xA9 \xF0\x9F\x8E\xB5"));
+    for (const std::string bad :
+         {"\xE9", "\xC3", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xE2\x82", "\x80"}) {
+        EXPECT_FALSE(IsUtf8(bad)) << bad;
+    }
+    EXPECT_EQ(Utf8FromUtf8OrLatin1("\xFF\xE9 \xC3"), "\xC3\xBF\xC3\xA9 \xC3\x83");
+}
+
+// A release of the web service with its media, written compactly for the tables below.
+std::string ReleaseJson(const std::string& id, const std::string& media,
+                        const std::string& extra = "") {
+    return "{\"id\": \"" + id + "\", \"title\": \"Lights\", \"date\": \"2019\", " +
+           "\"country\": \"GB\", \"artist-credit\": [{\"name\": \"The Lanterns\", " +
+           "\"joinphrase\": \"\"}]" + extra + ", \"media\": [" + media + "]}";
+}
+
+// A medium of tracks of the given lengths (null for an unknown one), holding the disc IDs.
+std::string MediumJson(int position, const std::vector<std::string>& lengths,
+                       const std::string& discIds = "") {
+    std::string tracks;
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
+        tracks += std::string(i > 0 ? ", " : "") + "{\"position\": " + std::to_string(i + 1) +
+                  ", \"number\": \"" + std::to_string(i + 1) + "\", \"title\": \"T" +
+                  std::to_string(position) + "." + std::to_string(i + 1) +
+                  "\", \"length\": " + lengths[i] + "}";
+    }
+    std::string discs;
+    if (!discIds.empty()) {
+        discs = "{\"id\": \"" + discIds + "\", \"sectors\": 45150, \"offsets\": [150]}";
+    }
+    return "{\"position\": " + std::to_string(position) +
+           ", \"format\": \"CD\", \"title\": \"\", " +
+           "\"track-count\": " + std::to_string(lengths.size()) + ", \"discs\": [" + discs +
+           "], \"tracks\": [" + tracks + "]}";
+}
+
+TEST(MusicBrainzDocument, ReadsTheThreeLookupsAndTheErrorAnswer) {
+    const std::string release = ReleaseJson("r1", MediumJson(1, {"1000"}, "DISC-A"));
+    struct Case {
+        std::string document;
+        SourceKind kind;
+        std::size_t releases;
+    } cases[] = {
+        {"{\"id\": \"DISC-A\", \"sectors\": 45150, \"offset-count\": 1, \"offsets\": [150], "
+         "\"releases\": [" +
+             release + "]}",
+         SourceKind::kDiscIdLookup, 1},
+        {"{\"release-count\": 2, \"release-offset\": 0, \"releases\": [" + release + ", " +
+             release + "]}",
+         SourceKind::kTocLookup, 2},
+        {release, SourceKind::kReleaseLookup, 1},
+        {"{\"error\": \"Not Found\", \"help\": \"see the documentation\"}", SourceKind::kNotFound,
+         0},
+        {"\xEF\xBB\xBF \n{\"release-count\": 0, \"releases\": []}", SourceKind::kTocLookup, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.document);
+        const TitleSourceResult result = ParseTitleSource(c.document);
+        ASSERT_EQ(result.error, "");
+        EXPECT_EQ(result.source.kind, c.kind);
+        EXPECT_EQ(result.source.releases.size(), c.releases);
+    }
+}
+
+TEST(MusicBrainzDocument, ReadsEveryPartOfARelease) {
+    const std::string document = ReleaseJson(
+        "r1",
+        "{\"position\": 2, \"title\": \"Bonus\", \"track-count\": 2, \"discs\": [{\"id\": "
+        "\"DISC-B\", \"sectors\": 900, \"offset-count\": 2, \"offsets\": [150, 450]}], "
+        "\"tracks\": [{\"position\": 1, \"number\": \"A1\", \"title\": \"Caf\xC3\xA9\", "
+        "\"length\": 4000, \"artist-credit\": [{\"name\": \"A\", \"joinphrase\": \" feat. \"}, "
+        "{\"name\": \"B\", \"joinphrase\": \"\"}]}, {\"position\": 2, \"number\": \"A2\", "
+        "\"title\": \"Two\", \"length\": null}]}");
+    const TitleSourceResult result = ParseMusicBrainzDocument(document);
+    ASSERT_EQ(result.error, "");
+    const Release& release = result.source.releases.front();
+    EXPECT_EQ(release.id, "r1");
+    EXPECT_EQ(release.title, "Lights");
+    EXPECT_EQ(CreditText(release.artist), "The Lanterns");
+    EXPECT_EQ(release.date, "2019");
+    EXPECT_EQ(release.country, "GB");
+    ASSERT_EQ(release.media.size(), 1u);
+    const Medium& medium = release.media.front();
+    EXPECT_EQ(medium.position, 2);
+    EXPECT_EQ(medium.title, "Bonus");
+    EXPECT_EQ(medium.trackCount, 2);
+    ASSERT_EQ(medium.discs.size(), 1u);
+    EXPECT_EQ(medium.discs[0].id, "DISC-B");
+    EXPECT_EQ(medium.discs[0].sectors, 900);
+    EXPECT_EQ(medium.discs[0].offsets, (std::vector<std::int64_t>{150, 450}));
+    ASSERT_EQ(medium.tracks.size(), 2u);
+    EXPECT_EQ(medium.tracks[0].number, "A1");
+    EXPECT_EQ(medium.tracks[0].title, "Caf\xC3\xA9");
+    EXPECT_EQ(medium.tracks[0].lengthMs, 4000);
+    EXPECT_EQ(CreditText(medium.tracks[0].artist), "A feat. B");
+    EXPECT_EQ(ShownTrackTitle(release, medium.tracks[0]), "A feat. B / Caf\xC3\xA9");
+    EXPECT_FALSE(medium.tracks[1].lengthMs.has_value());
+    EXPECT_EQ(ShownTrackTitle(release, medium.tracks[1]), "Two");
+}
+
+TEST(MusicBrainzDocument, TakesNullsAndMissingMembersAsNothing) {
+    const TitleSourceResult result = ParseMusicBrainzDocument(
+        "{\"id\": \"r1\", \"title\": null, \"date\": null, \"artist-credit\": null, "
+        "\"media\": [{\"discs\": null, \"tracks\": [{\"title\": \"x\", \"length\": null, "
+        "\"artist-credit\": [{\"name\": \"The Lanterns\", \"joinphrase\": null}]}, {}]}, {}]}");
+    ASSERT_EQ(result.error, "");
+    const Release& release = result.source.releases.front();
+    EXPECT_EQ(release.title, "");
+    EXPECT_EQ(release.date, "");
+    EXPECT_EQ(release.country, "");
+    EXPECT_TRUE(release.artist.empty());
+    ASSERT_EQ(release.media.size(), 2u);
+    EXPECT_EQ(release.media[0].trackCount, 2);  // counted from the tracks listed
+    EXPECT_EQ(TrackTitles(release.media[0]), (std::vector<std::string>{"x", ""}));
+    EXPECT_EQ(ShownTrackTitle(release, release.media[0].tracks[0]), "The Lanterns / x");
+    EXPECT_EQ(release.media[1].trackCount, 0);
+}
+
+TEST(MusicBrainzDocument, ReportsWhatIsWrongAndNeverThrows) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"{\"releases\": [", "malformed JSON"},
+        {"{\"id\": \"r1\", \"media\": []} trailing", "malformed JSON"},
+        {"[1, 2]", "not an object"},
+        {"\"text\"", "not an object"},
+        {"{\"name\": \"something else\"}", "not a document of the MusicBrainz web service"},
+        {"{\"releases\": {}}", "\"releases\" is not an array"},
+        {"{\"releases\": [7]}", "release 1: not an object"},
+        {"{\"id\": \"r1\", \"title\": 5, \"media\": []}", "release r1: \"title\" is not a text"},
+        {"{\"id\": \"r1\", \"media\": [{\"tracks\": [{\"length\": \"long\"}]}]}",
+         "release r1: medium 1: track 1: \"length\" is not a whole number"},
+        {"{\"id\": \"r1\", \"media\": [{\"tracks\": [{\"length\": -5}]}]}", "\"length\""},
+        {"{\"id\": \"r1\", \"media\": [{\"tracks\": [{\"length\": 1.5}]}]}", "\"length\""},
+        {"{\"id\": \"r1\", \"media\": [{\"position\": 1e30}]}", "\"position\""},
+        {"{\"id\": \"r1\", \"artist-credit\": [\"A\"], \"media\": []}", "artist credit"},
+        {"{\"id\": \"r1\", \"media\": [{\"discs\": [{\"offsets\": [\"150\"]}]}]}", "\"offsets\""},
+        {"{\"id\": 12, \"media\": []}", "\"id\" is not a text"},
+    };
+    for (const auto& [document, error] : cases) {
+        SCOPED_TRACE(document);
+        TitleSourceResult result;
+        EXPECT_NO_THROW(result = ParseMusicBrainzDocument(document));
+        EXPECT_NE(result.error.find(error), std::string::npos) << result.error;
+    }
+}
+
+// The disc of the matching tests: three tracks of 15000 frames (200 s) each.
+DiscIdentity ThreeTrackDisc(const std::string& freedbId = "0a0b0c03") {
+    return {{1, 3, 45150, {150, 15150, 30150}}, "DISC-A", freedbId};
+}
+
+TitleSource Parsed(const std::string& document) {
+    TitleSourceResult result = ParseTitleSource(document);
+    EXPECT_EQ(result.error, "") << document;
+    return result.source;
+}
+
+std::string TocLookup(const std::vector<std::string>& releases) {
+    std::string list;
+    for (const std::string& release : releases) {
+        list += (list.empty() ? "" : ", ") + release;
+    }
+    return "{\"release-count\": " + std::to_string(releases.size()) + ", \"releases\": [" + list +
+           "]}";
+}
+
+const std::vector<std::string> kExact = {"200000", "200000", "200000"};
+
+TEST(ReleaseMatching, TimingsAgreeWithinTheToleranceOnEveryTrack) {
+    struct Case {
+        std::vector<std::string> lengths;
+        bool agree;
+    } cases[] = {
+        {kExact, true},
+        {{"200000", "203000", "197000"}, true},
+        {{"200000", "203001", "200000"}, false},
+        {{"196999", "200000", "200000"}, false},
+        {{"200000", "200000", "null"}, false},
+        {{"200000", "200000"}, false},
+        {{"200000", "200000", "200000", "200000"}, false},
+    };
+    for (const Case& c : cases) {
+        const TitleSource source = Parsed(ReleaseJson("r1", MediumJson(1, c.lengths)));
+        EXPECT_EQ(TimingsAgree(source.releases[0].media[0], ThreeTrackDisc().toc), c.agree)
+            << testing::PrintToString(c.lengths);
+    }
+}
+
+TEST(ReleaseMatching, TakesTheMediumOfASeveralDiscReleaseThatHoldsTheDisc) {
+    // Medium 1 has the disc's timings too; the disc ID on medium 2 wins.
+    const TitleSource source = Parsed(ReleaseJson(
+        "r1", MediumJson(1, kExact, "DISC-OTHER") + ", " + MediumJson(2, kExact, "DISC-A")));
+    const MatchResult match = MatchDisc(source, ThreeTrackDisc(), {});
+    ASSERT_EQ(match.verdict, MatchVerdict::kChosen);
+    EXPECT_EQ(match.candidates[0].medium, 1u);
+    EXPECT_EQ(match.candidates[0].by, MatchedBy::kDiscId);
+
+    // Without IDs, the medium whose timings agree.
+    const TitleSource byTimings = Parsed(
+        ReleaseJson("r1", MediumJson(1, {"1000", "2000", "3000"}) + ", " + MediumJson(2, kExact)));
+    const MatchResult timed = MatchDisc(byTimings, ThreeTrackDisc(), {});
+    ASSERT_EQ(timed.verdict, MatchVerdict::kChosen);
+    EXPECT_EQ(timed.candidates[0].medium, 1u);
+    EXPECT_EQ(timed.candidates[0].by, MatchedBy::kTimings);
+}
+
+TEST(ReleaseMatching, SeveralReleasesAskForOneAndReleaseChoosesIt) {
+    const TitleSource source = Parsed(TocLookup(
+        {ReleaseJson("r1", MediumJson(1, kExact)), ReleaseJson("r2", MediumJson(1, kExact))}));
+    const MatchResult several = MatchDisc(source, ThreeTrackDisc(), {});
+    ASSERT_EQ(several.verdict, MatchVerdict::kSeveral);
+    ASSERT_EQ(several.candidates.size(), 2u);
+    EXPECT_EQ(several.candidates[1].release, 1u);
+
+    const MatchResult chosen = MatchDisc(source, ThreeTrackDisc(), {"r2", false});
+    ASSERT_EQ(chosen.verdict, MatchVerdict::kChosen);
+    EXPECT_EQ(chosen.candidates[0].release, 1u);
+
+    const MatchResult unknown = MatchDisc(source, ThreeTrackDisc(), {"r9", true});
+    EXPECT_EQ(unknown.verdict, MatchVerdict::kNone);
+    EXPECT_NE(unknown.reason.find("r9"), std::string::npos);
+}
+
+TEST(ReleaseMatching, AnIdMatchOutranksTimingsAcrossReleases) {
+    const TitleSource source =
+        Parsed(TocLookup({ReleaseJson("r1", MediumJson(1, kExact)),
+                          ReleaseJson("r2", MediumJson(1, kExact, "DISC-A"))}));
+    const MatchResult match = MatchDisc(source, ThreeTrackDisc(), {});
+    ASSERT_EQ(match.verdict, MatchVerdict::kChosen);
+    EXPECT_EQ(match.candidates[0].release, 1u);
+}
+
+TEST(ReleaseMatching, NoMatchIsRefusedUnlessForced) {
+    const std::string otherTimings = ReleaseJson(
+        "r1", MediumJson(1, {"9000", "200000"}) + ", " + MediumJson(2, {"1", "2", "3"}));
+    const TitleSource source = Parsed(otherTimings);
+    const MatchResult refused = MatchDisc(source, ThreeTrackDisc(), {});
+    EXPECT_EQ(refused.verdict, MatchVerdict::kNone);
+    EXPECT_NE(refused.reason.find("DISC-A"), std::string::npos) << refused.reason;
+
+    // Forced, the medium with the disc's number of tracks.
+    const MatchResult forced = MatchDisc(source, ThreeTrackDisc(), {"", true});
+    ASSERT_EQ(forced.verdict, MatchVerdict::kChosen);
+    EXPECT_EQ(forced.candidates[0].medium, 1u);
+    EXPECT_EQ(forced.candidates[0].by, MatchedBy::kForced);
+
+    // Forced over two releases, still one must be named.
+    const TitleSource two = Parsed(TocLookup(
+        {ReleaseJson("r1", MediumJson(1, {"1"})), ReleaseJson("r2", MediumJson(1, {"1"}))}));
+    EXPECT_EQ(MatchDisc(two, ThreeTrackDisc(), {"", true}).verdict, MatchVerdict::kSeveral);
+    EXPECT_EQ(MatchDisc(two, ThreeTrackDisc(), {"r2", true}).verdict, MatchVerdict::kChosen);
+
+    // Nothing to force from an answer that holds no release.
+    const TitleSource notFound = Parsed("{\"error\": \"Not Found\"}");
+    const MatchResult nothing = MatchDisc(notFound, ThreeTrackDisc(), {"", true});
+    EXPECT_EQ(nothing.verdict, MatchVerdict::kNone);
+    EXPECT_NE(nothing.reason.find("no release"), std::string::npos) << nothing.reason;
+}
+
+TEST(ReleaseMatching, AnXmcdEntryMatchesByItsDiscIdOnly) {
+    const std::string titles = "DTITLE=A / B\nTTITLE0=x\nTTITLE1=y\nTTITLE2=z\n";
+    struct Case {
+        const char* name;
+        std::string entry;
+        std::string freedbId;  // the disc's; empty for an enhanced CD
+        bool force;
+        MatchVerdict verdict;
+        const char* reason;
+    } cases[] = {
+        {"its ID on a second line", "# xmcd\nDISCID=11111111\nDISCID=22222222,0a0b0c03\n" + titles,
+         "0a0b0c03", false, MatchVerdict::kChosen, ""},
+        {"another ID", "# xmcd\nDISCID=0a0b0c04\n" + titles, "0a0b0c03", false, MatchVerdict::kNone,
+         "0a0b0c04"},
+        {"another ID, forced", "# xmcd\nDISCID=0a0b0c04\n" + titles, "0a0b0c03", true,
+         MatchVerdict::kChosen, ""},
+        {"its ID but another number of tracks", "# xmcd\nDISCID=0a0b0c03\nTTITLE0=x\n", "0a0b0c03",
+         false, MatchVerdict::kNone, "3 tracks"},
+        {"an enhanced CD", "# xmcd\nDISCID=0a0b0c03\n" + titles, "", false, MatchVerdict::kNone,
+         "enhanced"},
+        {"an enhanced CD, forced", "# xmcd\nDISCID=0a0b0c03\n" + titles, "", true,
+         MatchVerdict::kChosen, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MatchResult match =
+            MatchDisc(Parsed(c.entry), ThreeTrackDisc(c.freedbId), {"", c.force});
+        EXPECT_EQ(match.verdict, c.verdict);
+        EXPECT_NE(match.reason.find(c.reason), std::string::npos) << match.reason;
+    }
+}
+
+}  // namespace
+}  // namespace cdafields::titles

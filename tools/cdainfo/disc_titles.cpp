@@ -1,0 +1,186 @@
+#include "disc_titles.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "report.h"
+#include "titles/title_source.h"
+
+namespace cdainfo {
+
+namespace {
+
+namespace titles = cdafields::titles;
+using titles::MatchVerdict;
+
+const char* FormatName(titles::SourceKind kind) {
+    switch (kind) {
+        case titles::SourceKind::kDiscIdLookup:
+            return "MusicBrainz disc ID lookup";
+        case titles::SourceKind::kTocLookup:
+            return "MusicBrainz TOC lookup";
+        case titles::SourceKind::kReleaseLookup:
+            return "MusicBrainz release lookup";
+        case titles::SourceKind::kNotFound:
+            return "MusicBrainz error answer";
+        case titles::SourceKind::kXmcdEntry:
+            break;
+    }
+    return "xmcd entry";
+}
+
+const char* MatchedByName(titles::MatchedBy by) {
+    switch (by) {
+        case titles::MatchedBy::kDiscId:
+            return "disc ID";
+        case titles::MatchedBy::kFreedbId:
+            return "freedb ID";
+        case titles::MatchedBy::kTimings:
+            return "timings";
+        case titles::MatchedBy::kForced:
+            break;
+    }
+    return "forced";
+}
+
+std::string OrDash(const std::string& text) {
+    return text.empty() ? "-" : text;
+}
+
+std::string JsonOrNull(const std::string& text) {
+    return text.empty() ? "null" : JsonString(text);
+}
+
+// "medium 1 of 2", with the medium's own title when it has one.
+std::string MediumText(const titles::Release& release, const titles::Candidate& chosen) {
+    const titles::Medium& medium = release.media[chosen.medium];
+    std::string text = std::to_string(medium.position > 0 ? medium.position : 1) + " of " +
+                       std::to_string(release.media.size());
+    return medium.title.empty() ? text : text + " (" + medium.title + ")";
+}
+
+void PrintCandidateLine(std::ostream& out, const DiscTitles& titles, std::size_t n) {
+    const titles::Candidate& c = titles.match.candidates[n];
+    const titles::Release& release = titles.source.releases[c.release];
+    out << "    " << n + 1 << ". \"" << release.title << "\" by "
+        << OrDash(titles::CreditText(release.artist)) << ", " << OrDash(release.date) << ", "
+        << OrDash(release.country) << ", medium " << MediumText(release, c) << ", "
+        << release.media[c.medium].trackCount << " tracks, MBID " << OrDash(release.id) << '\n';
+}
+
+void PrintReleaseJson(std::ostream& out, const titles::Release& release,
+                      const titles::Candidate& c) {
+    const titles::Medium& medium = release.media[c.medium];
+    out << "{\"mbid\": " << JsonOrNull(release.id) << ", \"title\": " << JsonString(release.title)
+        << ", \"artist\": " << JsonString(titles::CreditText(release.artist))
+        << ", \"date\": " << JsonOrNull(release.date)
+        << ", \"country\": " << JsonOrNull(release.country)
+        << ", \"medium\": " << (medium.position > 0 ? medium.position : 1)
+        << ", \"media\": " << release.media.size()
+        << ", \"medium_title\": " << JsonOrNull(medium.title)
+        << ", \"track_count\": " << medium.trackCount
+        << ", \"matched_by\": " << JsonString(MatchedByName(c.by)) << '}';
+}
+
+}  // namespace
+
+bool LoadTitleFile(const std::string& file, titles::TitleSource& source, std::string& error) {
+    // Only a regular file: a FIFO would block the read, a folder read as nothing.
+    std::error_code code;
+    if (!std::filesystem::is_regular_file(file, code)) {
+        error = file + ": " + (code ? code.message() : "not a regular file");
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (!in.is_open() || in.bad()) {
+        error = file + ": cannot be read";
+        return false;
+    }
+    titles::TitleSourceResult result = titles::ParseTitleSource(bytes);
+    if (!result.error.empty()) {
+        error = file + ": " + result.error;
+        return false;
+    }
+    source = std::move(result.source);
+    return true;
+}
+
+int TitlesStatus(const DiscTitles& titles) {
+    switch (titles.match.verdict) {
+        case MatchVerdict::kChosen:
+            return 0;
+        case MatchVerdict::kSeveral:
+            return 3;
+        case MatchVerdict::kNone:
+            break;
+    }
+    return 4;
+}
+
+void PrintTitlesTable(std::ostream& out, const DiscTitles& titles) {
+    out << "  titles from   " << titles.file << " (" << FormatName(titles.source.kind) << ")\n";
+    const auto& match = titles.match;
+    if (match.verdict == MatchVerdict::kNone) {
+        out << "  no match      " << match.reason << "; refused (--force takes it anyway)\n";
+        return;
+    }
+    if (match.verdict == MatchVerdict::kSeveral) {
+        out << "  " << match.candidates.size() << " releases match:\n";
+        for (std::size_t n = 0; n < match.candidates.size(); ++n) {
+            PrintCandidateLine(out, titles, n);
+        }
+        out << "  pick one with --release MBID\n";
+        return;
+    }
+    const titles::Candidate& c = match.candidates.front();
+    const titles::Release& release = titles.source.releases[c.release];
+    out << "  matched by    " << MatchedByName(c.by) << '\n'
+        << "  release       " << release.title << '\n'
+        << "  artist        " << titles::CreditText(release.artist) << '\n'
+        << "  date          " << OrDash(release.date) << '\n'
+        << "  country       " << OrDash(release.country) << '\n'
+        << "  MBID          " << OrDash(release.id) << '\n'
+        << "  medium        " << MediumText(release, c) << '\n';
+    const auto& tracks = release.media[c.medium].tracks;
+    if (tracks.empty()) {
+        out << "  no track titles in the file\n";
+    }
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        std::string label = "title " + std::to_string(i + 1);
+        label.resize(14, ' ');
+        out << "  " << label << titles::ShownTrackTitle(release, tracks[i]) << '\n';
+    }
+}
+
+void PrintTitlesJson(std::ostream& out, const DiscTitles& titles) {
+    const auto& match = titles.match;
+    static const char* const kVerdicts[] = {"chosen", "several", "none"};
+    out << "{\"file\": " << JsonString(titles.file)
+        << ", \"format\": " << JsonString(FormatName(titles.source.kind))
+        << ", \"verdict\": " << JsonString(kVerdicts[static_cast<int>(match.verdict)])
+        << ", \"reason\": " << JsonOrNull(match.reason) << ",\n   \"releases\": [";
+    for (std::size_t n = 0; n < match.candidates.size(); ++n) {
+        const titles::Candidate& c = match.candidates[n];
+        out << (n > 0 ? ",\n    " : "\n    ");
+        PrintReleaseJson(out, titles.source.releases[c.release], c);
+    }
+    out << "],\n   \"tracks\": [";
+    if (match.verdict == MatchVerdict::kChosen) {
+        const titles::Candidate& c = match.candidates.front();
+        const titles::Release& release = titles.source.releases[c.release];
+        const auto& tracks = release.media[c.medium].tracks;
+        for (std::size_t i = 0; i < tracks.size(); ++i) {
+            const std::string artist = titles::CreditText(tracks[i].artist);
+            out << (i > 0 ? ",\n    " : "\n    ") << "{\"track\": " << i + 1
+                << ", \"title\": " << JsonString(tracks[i].title)
+                << ", \"artist\": " << JsonOrNull(artist)
+                << ", \"shown\": " << JsonString(titles::ShownTrackTitle(release, tracks[i]))
+                << '}';
+        }
+    }
+    out << "]}";
+}
+
+}  // namespace cdainfo
