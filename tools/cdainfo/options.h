@@ -19,6 +19,9 @@ struct Options {
     bool detect = false;
     bool disc = false;               // sort the files into discs and identify each
     bool enhanced = false;           // with disc: an enhanced CD, its audio session's lead-out
+    std::string from;                // with disc: the file of the disc's titles; empty when none
+    std::string release;             // with from: the MBID of the release to take
+    bool force = false;              // with from: take titles that do not match the disc
     std::vector<std::string> names;  // files and folders, in the order given
 };
 
