@@ -26,6 +26,10 @@ constexpr std::size_t kReadBufferSize = 512 * 1024;
 // Sharing it is safe because profile lookups happen only inside value queries, which hold the
 // process-wide QueryLock from start to end.
 unsigned char gReadBuffer[kReadBufferSize];
+// The database's path, and the loader's folder of a library loaded by a relative name while
+// the folder search runs: static for the same reason and under the same lock.
+char gPath[kPathCapacity];
+char gOrigin[PATH_MAX > kPathCapacity ? PATH_MAX : kPathCapacity];
 
 ProfileFileIdentity IdentityOf(const struct stat& info) {
     ProfileFileIdentity identity;
@@ -112,15 +116,14 @@ const char* LibraryFolder() {
                 std::memcpy(path, self.dli_fname, length);
             } else {
                 // A relative name: the loader recorded the folder it was relative to.
-                char origin[PATH_MAX > kPathCapacity ? PATH_MAX : kPathCapacity] = {};
-                if (handle == nullptr || dlinfo(handle, RTLD_DI_ORIGIN, origin) != 0) {
+                if (handle == nullptr || dlinfo(handle, RTLD_DI_ORIGIN, gOrigin) != 0) {
                     return;
                 }
-                length = std::strlen(origin);
+                length = std::strlen(gOrigin);
                 if (length + 2 > sizeof path) {
                     return;
                 }
-                std::memcpy(path, origin, length);
+                std::memcpy(path, gOrigin, length);
             }
             path[length] = '/';
             path[length + 1] = '\0';
@@ -149,7 +152,7 @@ bool ResolveProfilePath(const char* fileName, char* path) {
 std::int32_t LookupProfileString(const char* section, const char* key, const char* defaultText,
                                  char* destination, std::int32_t destinationSize,
                                  const char* fileName) {
-    char path[kPathCapacity];
+    char* const path = gPath;
     if (!ResolveProfilePath(fileName, path)) {
         return ProfileDefaultOnly(defaultText, destination, destinationSize);
     }
