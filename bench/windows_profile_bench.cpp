@@ -22,15 +22,27 @@ using Clock = std::chrono::steady_clock;
 // open, as stat on POSIX) and by a handle: its size, its last write time and, where POSIX has
 // a file number, its creation time (a file put in its place was created at another time).
 // Times are in 100 ns steps. The handle's volume serial and change time are left out: the name
-// cannot report them, and under Wine the volume query alone costs more than a whole lookup.
+// cannot report them, and under Wine the volume query alone costs more than a whole lookup. The
+// last write time stands in for the change time, which the memory's settling rule reads.
 cdafields::ProfileFileIdentity IdentityOf(std::uint64_t size, std::int64_t written,
                                           std::int64_t created) {
     cdafields::ProfileFileIdentity identity;
     identity.size = size;
     identity.modifiedSeconds = written / 10000000;
     identity.modifiedNanoseconds = written % 10000000 * 100;
+    identity.changedSeconds = identity.modifiedSeconds;
+    identity.changedNanoseconds = identity.modifiedNanoseconds;
     identity.inode = static_cast<std::uint64_t>(created);
     return identity;
+}
+
+// The system clock, on the file times' epoch and steps.
+cdafields::ProfileTime Now() {
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    const auto ticks =
+        static_cast<std::int64_t>(std::uint64_t{now.dwHighDateTime} << 32 | now.dwLowDateTime);
+    return {ticks / 10000000, ticks % 10000000 * 100};
 }
 
 std::int64_t Ticks(const FILETIME& time) {
@@ -89,14 +101,15 @@ std::int32_t OurLookup(const std::string& path, const char* section, const char*
             section, key, "", value, 260, count)) {
         return count;
     }
+    const cdafields::ProfileTime readStarted = Now();
     HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return cdafields::ProfileDefaultOnly("", value, 260);
     }
     WindowsFile opened(file);
-    count = cdafields::SharedProfileMemory().Read(opened, section, key, "", value, 260, gWork,
-                                                  sizeof gWork);
+    count = cdafields::SharedProfileMemory().Read(opened, readStarted, section, key, "", value, 260,
+                                                  gWork, sizeof gWork);
     CloseHandle(file);
     return count;
 }
@@ -125,6 +138,8 @@ int main() {
         char section[16];
         std::snprintf(section, sizeof section, "%X",
                       static_cast<unsigned>(testing_support::WriteCdPlayerDatabase(path, size)));
+        // Repeated lookups are measured: the memory keeps nothing of a file until it settles.
+        Sleep(static_cast<DWORD>(cdafields::kProfileSettleSeconds * 1000 + 100));
         const int rounds = size > (std::size_t{1} << 20) ? 30 : 200;
         std::vector<double> ours, platform;
         double oursMedian = 0, platformMedian = 0;

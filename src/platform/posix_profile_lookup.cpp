@@ -4,6 +4,7 @@
 #include <limits.h>
 #include <link.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -168,14 +169,21 @@ std::int32_t LookupProfileString(const char* section, const char* key, const cha
                       count)) {
         return count;
     }
+    // The clock the file times are stamped by, before the open: the memory keeps nothing from
+    // a file that changed too shortly before it.
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    ProfileTime readStarted;
+    readStarted.seconds = now.tv_sec;
+    readStarted.nanoseconds = now.tv_nsec;
     // Read-only; non-blocking, so that a FIFO or a device in its place cannot hang the query.
     const Descriptor file(open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.get() < 0 || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
         return ProfileDefaultOnly(defaultText, destination, destinationSize);
     }
     OpenFile opened(file.get(), info);
-    return memory.Read(opened, section, key, defaultText, destination, destinationSize, gReadBuffer,
-                       sizeof gReadBuffer);
+    return memory.Read(opened, readStarted, section, key, defaultText, destination, destinationSize,
+                       gReadBuffer, sizeof gReadBuffer);
 }
 
 }  // namespace cdafields

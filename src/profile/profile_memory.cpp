@@ -1,5 +1,6 @@
 #include "profile/profile_memory.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "profile/profile_answer.h"
@@ -23,6 +24,17 @@ bool operator==(const ProfileFileIdentity& a, const ProfileFileIdentity& b) {
            a.modifiedSeconds == b.modifiedSeconds &&
            a.modifiedNanoseconds == b.modifiedNanoseconds && a.changedSeconds == b.changedSeconds &&
            a.changedNanoseconds == b.changedNanoseconds;
+}
+
+bool SettledBefore(const ProfileFileIdentity& identity, const ProfileTime& readStarted) {
+    // Compared as (seconds, nanoseconds) pairs, which overflow for no time a system reports.
+    if (readStarted.seconds < INT64_MIN + kProfileSettleSeconds) {
+        return false;
+    }
+    const std::int64_t limit = readStarted.seconds - kProfileSettleSeconds;
+    return identity.changedSeconds < limit ||
+           (identity.changedSeconds == limit &&
+            identity.changedNanoseconds < readStarted.nanoseconds);
 }
 
 ProfileMemory& SharedProfileMemory() {
@@ -124,10 +136,10 @@ bool ProfileMemory::ReadFromOffset(ProfileFile& file, const Section& kept, Profi
     return true;
 }
 
-std::int32_t ProfileMemory::Read(ProfileFile& file, const char* section, const char* key,
-                                 const char* defaultText, char* destination,
-                                 std::int32_t destinationSize, unsigned char* work,
-                                 std::size_t workSize) {
+std::int32_t ProfileMemory::Read(ProfileFile& file, const ProfileTime& readStarted,
+                                 const char* section, const char* key, const char* defaultText,
+                                 char* destination, std::int32_t destinationSize,
+                                 unsigned char* work, std::size_t workSize) {
     if (destinationSize <= 0 || workSize < kProfileWorkMinimum) {
         return ReadProfileString(file, section, key, defaultText, destination, destinationSize,
                                  work, workSize);
@@ -209,9 +221,10 @@ std::int32_t ProfileMemory::Read(ProfileFile& file, const char* section, const c
     count = AnswerOfScan(scan, defaultText, out, capacity, !passesBytes);
     if (complete) {
         Remember(file, wanted, bounds, passesBytes, markLength);
-        // What was read must be all of one version of the file.
+        // What was read must be all of one version of the file, and one no write was still
+        // copying into.
         ProfileFileIdentity after;
-        if (file.Identity(after) && after == before) {
+        if (file.Identity(after) && after == before && SettledBefore(before, readStarted)) {
             known_ = true;
             identity_ = before;
         } else {

@@ -8,6 +8,14 @@
 // number, size, modification and status-change times). A lookup for another identity forgets
 // it all and reads the file afresh, so any change that changes the identity shows at once.
 // Two versions the system reports identically (same size and both times) are not told apart.
+//
+// Nothing is kept from a file whose status-change time is not older than the moment the read
+// began by more than kProfileSettleSeconds: such a file is read afresh at each lookup until it
+// settles. A system stamps a write's times when the write begins, then copies its bytes, so a
+// read during a write can see the final identity with part of the old bytes; and a coarse
+// clock (whole seconds; vfat's 2 seconds) gives two versions saved within one step the same
+// times. Both are over once the change time is that far in the past: a later write stamps a
+// later time.
 // Whatever is kept is checked before it is used where it is read from the file (its header
 // line must be there, as the section asked for); anything unexpected reads the file through.
 // The answers are ReadProfileString's, always.
@@ -35,6 +43,20 @@ struct ProfileFileIdentity {
 };
 
 bool operator==(const ProfileFileIdentity& a, const ProfileFileIdentity& b);
+
+// A moment on the clock the system stamps file times with (the same epoch and steps as
+// ProfileFileIdentity's times), read by the platform.
+struct ProfileTime {
+    std::int64_t seconds = 0;
+    std::int64_t nanoseconds = 0;
+};
+
+// The coarsest step of a file time trusted: vfat's.
+constexpr std::int64_t kProfileSettleSeconds = 2;
+
+// Whether a file whose status changed at `identity`'s change time had settled when a read began
+// at `readStarted`: the change lies more than kProfileSettleSeconds before it.
+bool SettledBefore(const ProfileFileIdentity& identity, const ProfileTime& readStarted);
 
 // An open profile file: its bytes from the start through Read, and from anywhere through ReadAt.
 class ProfileFile : public ProfileByteSource {
@@ -69,9 +91,11 @@ class ProfileMemory {
 
     // ReadProfileString on the open `file`, helped by and adding to what is kept for it. A file
     // read for a new identity is read to its end once, for the names of all its sections.
-    std::int32_t Read(ProfileFile& file, const char* section, const char* key,
-                      const char* defaultText, char* destination, std::int32_t destinationSize,
-                      unsigned char* work, std::size_t workSize);
+    // `readStarted`: the clock before the file was opened; what a file not settled by then
+    // gives is not kept.
+    std::int32_t Read(ProfileFile& file, const ProfileTime& readStarted, const char* section,
+                      const char* key, const char* defaultText, char* destination,
+                      std::int32_t destinationSize, unsigned char* work, std::size_t workSize);
 
     void Forget();
 

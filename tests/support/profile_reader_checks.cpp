@@ -358,7 +358,10 @@ std::string CheckSequence(const ProfileInput& input, std::uint64_t hash) {
         std::int32_t count = 0;
         if (!memory.Recall(identity, lookup.section.c_str(), lookup.key.c_str(),
                            input.defaultText.c_str(), destination.data(), destinationSize, count)) {
-            count = memory.Read(opened, lookup.section.c_str(), lookup.key.c_str(),
+            // The file changed at most 24 ns after the epoch: a read 3 seconds after it may
+            // keep what it reads; one 2 seconds after may not.
+            const cdafields::ProfileTime readStarted{(r >> 20) % 4 == 0 ? 2 : 3, 0};
+            count = memory.Read(opened, readStarted, lookup.section.c_str(), lookup.key.c_str(),
                                 input.defaultText.c_str(), destination.data(), destinationSize,
                                 work.data(), work.size());
         }

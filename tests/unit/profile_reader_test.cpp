@@ -456,18 +456,24 @@ ProfileFileIdentity IdentityNumber(std::uint64_t inode) {
     return identity;
 }
 
-// Lookups as the library makes them: from memory when it answers, else through the file.
+// A moment kProfileSettleSeconds and more after IdentityNumber's change time: what is read then
+// may be kept.
+constexpr ProfileTime kSettled{1700000000 + kProfileSettleSeconds + 1, 0};
+
+// Lookups as the library makes them: from memory when it answers, else through the file, each
+// read beginning at the stand-in clock's time.
 class Remembering {
   public:
     explicit Remembering(std::size_t textLimit = 4096)
         : memory_(std::make_unique<ProfileMemory>(textLimit)) {}
+    void SetClock(const ProfileTime& now) { now_ = now; }
 
     Answer Ask(KnownFile& file, const ProfileFileIdentity& identity, const char* section,
                const char* key) {
         char destination[kProfileCaseDestinationSize];
         std::int32_t count = 0;
         if (!memory_->Recall(identity, section, key, "", destination, sizeof destination, count)) {
-            count = memory_->Read(file, section, key, "", destination, sizeof destination,
+            count = memory_->Read(file, now_, section, key, "", destination, sizeof destination,
                                   work_.data(), work_.size());
         }
         return {count, std::string(destination, static_cast<std::size_t>(count))};
@@ -480,6 +486,7 @@ class Remembering {
 
   private:
     std::unique_ptr<ProfileMemory> memory_;
+    ProfileTime now_ = kSettled;
     std::vector<unsigned char> work_ = std::vector<unsigned char>(64 * 1024);
 };
 
@@ -609,6 +616,50 @@ TEST(ProfileMemory, KeepsNothingFromAnUncertainRead) {
         KnownFile again(database, {identity});
         EXPECT_EQ((Answer{1, "1"}), lookups.Ask(again, identity, "A", "k"));
     }
+}
+
+// A write's times are stamped when it begins, so bytes read up to kProfileSettleSeconds after
+// the change time may be part of an unfinished write, or of one of two versions a coarse clock
+// stamps alike: they are not kept, and the file is read afresh until it has settled.
+TEST(ProfileMemory, KeepsNothingFromAFileThatChangedTooRecently) {
+    const std::string before = "[A]\nk=1\n";
+    const std::string after = "[A]\nk=2\n";  // same size, reported with the same identity
+    const ProfileFileIdentity identity = IdentityNumber(7);
+    const ProfileTime atTheLimit{identity.changedSeconds + kProfileSettleSeconds,
+                                 identity.changedNanoseconds};
+    const ProfileTime justPast{atTheLimit.seconds, atTheLimit.nanoseconds + 1};
+    const struct {
+        const char* name;
+        ProfileTime now;
+        bool kept;
+    } cases[] = {
+        {"the change time in the future", {identity.changedSeconds - 1, 0}, false},
+        {"at the change time", {identity.changedSeconds, identity.changedNanoseconds}, false},
+        {"a nanosecond before the limit", {atTheLimit.seconds, atTheLimit.nanoseconds - 1}, false},
+        {"at the limit", atTheLimit, false},
+        {"a nanosecond past the limit", justPast, true},
+        {"a second past the limit", {atTheLimit.seconds + 1, 0}, true},
+    };
+    for (const auto& c : cases) {
+        Remembering lookups;
+        lookups.SetClock(c.now);
+        EXPECT_EQ((Answer{1, "1"}), lookups.Ask(before, identity, "A", "k")) << c.name;
+        KnownFile rewritten(after, {identity});
+        // Kept: the memory answers, without a read, what the file held (the stated limit of a
+        // rewrite the system reports alike). Not kept: the file as it is now.
+        EXPECT_EQ((Answer{1, c.kept ? "1" : "2"}), lookups.Ask(rewritten, identity, "A", "k"))
+            << c.name;
+        EXPECT_EQ(c.kept, rewritten.read() == 0) << c.name;
+    }
+    // Once the file has settled, what is read is kept.
+    Remembering lookups;
+    lookups.SetClock(atTheLimit);
+    lookups.Ask(before, identity, "A", "k");
+    lookups.SetClock(justPast);
+    EXPECT_EQ((Answer{1, "2"}), lookups.Ask(after, identity, "A", "k"));
+    KnownFile again(before, {identity});
+    EXPECT_EQ((Answer{1, "2"}), lookups.Ask(again, identity, "A", "k"));
+    EXPECT_EQ(0u, again.read());
 }
 
 }  // namespace
