@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cdplayer_database.h"
-#include "profile/profile_memory.h"
-#include "profile/profile_reader.h"
+#include "profile/profile_lookup.h"
 
 namespace {
 
@@ -34,15 +34,6 @@ cdafields::ProfileFileIdentity IdentityOf(std::uint64_t size, std::int64_t writt
     identity.changedNanoseconds = identity.modifiedNanoseconds;
     identity.inode = static_cast<std::uint64_t>(created);
     return identity;
-}
-
-// The system clock, on the file times' epoch and steps.
-cdafields::ProfileTime Now() {
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    const auto ticks =
-        static_cast<std::int64_t>(std::uint64_t{now.dwHighDateTime} << 32 | now.dwLowDateTime);
-    return {ticks / 10000000, ticks % 10000000 * 100};
 }
 
 std::int64_t Ticks(const FILETIME& time) {
@@ -89,29 +80,55 @@ class WindowsFile final : public cdafields::ProfileFile {
 
 unsigned char gWork[512 * 1024];
 
-// The reader with its memory, as the Linux build calls it: the file's identity by its name,
-// the answer recalled, or else the file opened and read.
-std::int32_t OurLookup(const std::string& path, const char* section, const char* key, char* value) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    std::int32_t count = 0;
-    if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) &&
-        cdafields::SharedProfileMemory().Recall(
-            IdentityOf(std::uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow,
-                       Ticks(data.ftLastWriteTime), Ticks(data.ftCreationTime)),
-            section, key, "", value, 260, count)) {
-        return count;
+// The database by its name, as the Linux build finds it: the identity by name before any open,
+// the system clock, the file opened for reading.
+class NameOpener final : public cdafields::ProfileFileOpener {
+  public:
+    explicit NameOpener(const std::string& path) : path_(path) {}
+    ~NameOpener() {
+        if (handle_ != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle_);
+        }
     }
-    const cdafields::ProfileTime readStarted = Now();
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    NameOpener(const NameOpener&) = delete;
+    NameOpener& operator=(const NameOpener&) = delete;
+
+    bool IdentityByName(cdafields::ProfileFileIdentity& identity) override {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (!GetFileAttributesExA(path_.c_str(), GetFileExInfoStandard, &data)) {
+            return false;
+        }
+        identity = IdentityOf(std::uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow,
+                              Ticks(data.ftLastWriteTime), Ticks(data.ftCreationTime));
+        return true;
+    }
+    cdafields::ProfileTime Now() override {
+        FILETIME now;
+        GetSystemTimeAsFileTime(&now);
+        const std::int64_t ticks = Ticks(now);
+        return {ticks / 10000000, ticks % 10000000 * 100};
+    }
+    cdafields::ProfileFile* Open() override {
+        handle_ = CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return cdafields::ProfileDefaultOnly("", value, 260);
+        if (handle_ == INVALID_HANDLE_VALUE) {
+            return nullptr;
+        }
+        file_.emplace(handle_);
+        return &*file_;
     }
-    WindowsFile opened(file);
-    count = cdafields::SharedProfileMemory().Read(opened, readStarted, section, key, "", value, 260,
-                                                  gWork, sizeof gWork);
-    CloseHandle(file);
-    return count;
+
+  private:
+    const std::string& path_;
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    std::optional<WindowsFile> file_;
+};
+
+// The reader with its memory, as the Linux build calls it.
+std::int32_t OurLookup(const std::string& path, const char* section, const char* key, char* value) {
+    NameOpener opener(path);
+    return cdafields::LookUpProfileString(cdafields::SharedProfileMemory(), opener, section, key,
+                                          "", value, 260, gWork, sizeof gWork);
 }
 
 template <typename Lookup>

@@ -5,6 +5,8 @@
 
 #include "profile/profile_answer.h"
 #include "profile/profile_decoder.h"
+#include "profile/profile_pass.h"
+#include "profile/profile_reader.h"
 
 namespace cdafields {
 
@@ -16,6 +18,110 @@ ProfileMemory gSharedMemory;
 bool SameName(const unsigned char* kept, std::size_t keptLength, ProfileName name) {
     return keptLength == name.length && std::memcmp(kept, name.text, name.length) == 0;
 }
+
+// A section's kept text as the source of a pass: the text, then the end of the file when the
+// section ran to it. Otherwise the text held the section up to the next header, so a scan
+// still reading at its end finds it is not what was kept: that ends the pass as a failure.
+class KeptText final : public ProfileTextSource {
+  public:
+    KeptText(const unsigned char* text, std::size_t length, bool atFileEnd)
+        : text_(text), length_(length), atFileEnd_(atFileEnd) {}
+    Step Next(TextSpan& span) override {
+        if (!given_ && length_ > 0) {
+            given_ = true;
+            span = {text_, text_ + length_};
+            return Step::Text;
+        }
+        return atFileEnd_ ? Step::End : Step::Failed;
+    }
+
+  private:
+    const unsigned char* text_;
+    std::size_t length_;
+    bool atFileEnd_;
+    bool given_ = false;
+};
+
+// A file's bytes from `offset` on, as a source of its own.
+class BytesFrom final : public ProfileByteSource {
+  public:
+    BytesFrom(ProfileFile& file, std::uint64_t offset) : file_(file), at_(offset) {}
+    std::ptrdiff_t Read(unsigned char* into, std::size_t capacity) override {
+        const std::ptrdiff_t got = file_.ReadAt(at_, into, capacity);
+        if (got > 0) {
+            at_ += static_cast<std::uint64_t>(got);
+        }
+        return got;
+    }
+
+  private:
+    ProfileFile& file_;
+    std::uint64_t at_;
+};
+
+// A scan from where a kept section started: it must meet the section's header line first, and
+// the file must end where the section did if it ran to the end. Stops at anything else.
+class ScanFromOffset final : public ProfileTextSink {
+  public:
+    ScanFromOffset(ProfileScan& scan, bool atFileEnd) : scan_(scan), atFileEnd_(atFileEnd) {}
+    bool Take(const unsigned char* begin, const unsigned char* end) override {
+        if (!scan_.Scan(begin, end)) {
+            return false;
+        }
+        return scan_.entered() || scan_.headerAt() == 0;  // else the header is not where it was
+    }
+    void Finish() override {
+        if (atFileEnd_) {
+            scan_.Finish();
+        } else {
+            lost_ = true;  // the file ends before the section did
+        }
+    }
+    bool lost() const { return lost_; }
+
+  private:
+    ProfileScan& scan_;
+    bool atFileEnd_;
+    bool lost_ = false;
+};
+
+// The search of ReadProfileString, with a second scan beside it that finds where the section
+// ends whatever the key, and, for a file not read before, the names of all its sections: those
+// need the whole file, the search only its start.
+class ScansSideBySide final : public ProfileTextSink {
+  public:
+    ScansSideBySide(ProfileScan& search, ProfileScan& bounds, ProfileSectionNames* names)
+        : search_(search), bounds_(bounds), names_(names) {}
+    bool Take(const unsigned char* begin, const unsigned char* end) override {
+        if (searching_) {
+            searching_ = search_.Scan(begin, end);
+        }
+        if (measuring_) {
+            measuring_ = bounds_.Scan(begin, end);
+        }
+        if (names_ != nullptr) {
+            names_->Scan(begin, end);
+            return true;
+        }
+        return searching_ || measuring_;
+    }
+    void Finish() override {
+        if (searching_) {
+            search_.Finish();
+        }
+        if (measuring_) {
+            bounds_.Finish();
+        }
+    }
+    bool searching() const { return searching_; }
+
+  private:
+    ProfileScan& search_;
+    ProfileScan& bounds_;
+    ProfileSectionNames* names_;
+    bool searching_ = true;
+    bool measuring_ = true;
+};
 
 }  // namespace
 
@@ -85,11 +191,9 @@ bool ProfileMemory::Recall(const ProfileFileIdentity& identity, const char* sect
             return true;
         case Section::Kind::Text: {
             ProfileScan scan(wanted, TrimmedProfileName(key), out, capacity);
-            if (scan.Scan(kept->text, kept->text + kept->textLength)) {
-                if (!kept->atFileEnd) {
-                    return false;  // the text held the whole section, up to the next header
-                }
-                scan.Finish();
+            KeptText text(kept->text, kept->textLength, kept->atFileEnd);
+            if (RunProfilePass(text, scan) == ProfilePassEnd::Failed) {
+                return false;
             }
             // The text starts with the section's header line, or it is not what was kept.
             if (!scan.entered() || scan.headerAt() != 0) {
@@ -108,28 +212,13 @@ bool ProfileMemory::ReadFromOffset(ProfileFile& file, const Section& kept, Profi
                                    ProfileName key, const char* defaultText,
                                    unsigned char* destination, std::size_t capacity,
                                    unsigned char* work, std::size_t workSize, std::int32_t& count) {
+    // Kept only for a file whose bytes are its text: from a header on, they decode as such.
+    BytesFrom bytes(file, kept.offset);
+    ProfileDecoder decoder(bytes, work, workSize);
     ProfileScan scan(section, key, destination, capacity);
-    for (std::uint64_t at = kept.offset;;) {
-        const std::ptrdiff_t got = file.ReadAt(at, work, workSize);
-        if (got < 0) {
-            return false;
-        }
-        if (got == 0) {
-            if (!kept.atFileEnd) {
-                return false;  // the file ends before the section did
-            }
-            scan.Finish();
-            break;
-        }
-        at += static_cast<std::uint64_t>(got);
-        if (!scan.Scan(work, work + got)) {
-            break;
-        }
-        if (!scan.entered() && scan.headerAt() != 0) {
-            return false;  // the header line is not where it was
-        }
-    }
-    if (!scan.entered() || scan.headerAt() != 0) {
+    ScanFromOffset sink(scan, kept.atFileEnd);
+    if (RunProfilePass(decoder, sink) == ProfilePassEnd::Failed || sink.lost() || !scan.entered() ||
+        scan.headerAt() != 0) {
         return false;
     }
     count = AnswerOfScan(scan, defaultText, destination, capacity, false);  // the file's bytes
@@ -172,50 +261,16 @@ std::int32_t ProfileMemory::Read(ProfileFile& file, const ProfileTime& readStart
         names_.Clear();
     }
 
-    // The search of ReadProfileString, with a second scan beside it that finds where the
-    // section ends whatever the key, and, for a file not read before, the names of all its
-    // sections: those need the whole file, the search only its start.
     ProfileDecoder decoder(file, work, workSize);
     ProfileScan scan(wanted, wantedKey, out, capacity);
     ProfileScan bounds(wanted);
-    bool searching = true;
-    bool measuring = true;
-    bool complete = false;
-    for (bool reading = true; reading;) {
-        TextSpan span{};
-        switch (decoder.Next(span)) {
-            case ProfileDecoder::Step::Failed:
-                if (searching) {
-                    return ProfileDefaultOnly(defaultText, destination, destinationSize);
-                }
-                reading = false;  // the answer was known before the error; keep nothing
-                break;
-            case ProfileDecoder::Step::End:
-                if (searching) {
-                    scan.Finish();
-                }
-                if (measuring) {
-                    bounds.Finish();
-                }
-                complete = true;
-                reading = false;
-                break;
-            case ProfileDecoder::Step::Text:
-                if (searching) {
-                    searching = scan.Scan(span.begin, span.end);
-                }
-                if (measuring) {
-                    measuring = bounds.Scan(span.begin, span.end);
-                }
-                if (sameFile) {
-                    complete = !searching && !measuring;
-                    reading = !complete;
-                } else {
-                    names_.Scan(span.begin, span.end);
-                }
-                break;
-        }
+    ScansSideBySide scans(scan, bounds, sameFile ? nullptr : &names_);
+    const ProfilePassEnd end = RunProfilePass(decoder, scans);
+    if (end == ProfilePassEnd::Failed && scans.searching()) {
+        return ProfileDefaultOnly(defaultText, destination, destinationSize);
     }
+    // A failure after the answer was known keeps nothing.
+    const bool complete = end != ProfilePassEnd::Failed;
     std::size_t markLength = 0;
     const bool passesBytes = decoder.PassesBytes(markLength);
     count = AnswerOfScan(scan, defaultText, out, capacity, !passesBytes);

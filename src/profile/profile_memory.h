@@ -24,14 +24,15 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "profile/profile_reader.h"
+#include "profile/profile_byte_source.h"
 #include "profile/profile_scan.h"
 
 namespace cdafields {
 
 // A file's identity as the system reports it; filled in by whoever opens the file (stat and
-// fstat in the POSIX lookup; size and file times in the Windows benchmark, which leaves device
-// and file number 0). Two reports are the same file, unchanged, when every field is equal.
+// fstat in the POSIX lookup; in the Windows benchmark, the size, the last write time as both
+// times and the creation time as the file number, with the device 0). Two reports are the
+// same file, unchanged, when every field is equal.
 struct ProfileFileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
@@ -78,10 +79,12 @@ class ProfileMemory {
     // Keeps the text of sections of at most `textLimit` bytes (up to its usual room), and only
     // where larger ones start; tests use small limits to reach both kinds with small files.
     explicit ProfileMemory(std::size_t textLimit)
-        : textLimit_(textLimit < kTextCapacity ? textLimit : kTextCapacity) {}
+        : textLimit_(textLimit < kSectionTextCapacity ? textLimit : kSectionTextCapacity) {}
     ProfileMemory(const ProfileMemory&) = delete;
     ProfileMemory& operator=(const ProfileMemory&) = delete;
 
+    // Lookups go through LookUpProfileString (profile_lookup.h), which calls these two.
+    //
     // Answers a lookup (the arguments of ReadProfileString) from what is kept, when the file's
     // identity is `identity` and the answer needs no read; true with the count in `count`.
     // False when the file must be opened: then call Read.
@@ -103,7 +106,7 @@ class ProfileMemory {
     static constexpr std::size_t kSections = 4;
     static constexpr std::size_t kNameCapacity = 64;
     // Room for a disc's section with long titles; a larger one keeps only where it starts.
-    static constexpr std::size_t kTextCapacity = 4096;
+    static constexpr std::size_t kSectionTextCapacity = 4096;
 
     struct Section {
         enum class Kind { Unused, Absent, Text, Offset };
@@ -113,7 +116,8 @@ class ProfileMemory {
         bool atFileEnd = false;    // the section runs to the end of the file
         std::uint64_t offset = 0;  // Offset: where the "[" of its header is in the file
         std::size_t textLength = 0;
-        unsigned char text[kTextCapacity] = {};  // Text: from the "[" of its header to its end
+        unsigned char text[kSectionTextCapacity] =
+            {};  // Text: from the "[" of its header to its end
     };
 
     Section* Find(ProfileName section);
@@ -124,7 +128,7 @@ class ProfileMemory {
                         std::size_t capacity, unsigned char* work, std::size_t workSize,
                         std::int32_t& count);
 
-    std::size_t textLimit_ = kTextCapacity;
+    std::size_t textLimit_ = kSectionTextCapacity;
     bool known_ = false;  // the rest holds for identity_
     ProfileFileIdentity identity_;
     ProfileSectionNames names_;

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "profile/profile_memory.h"
+#include "profile/profile_lookup.h"
 #include "profile/profile_reader.h"
 #include "reference_profile_reader.h"
 
@@ -105,6 +105,25 @@ class VersionedFile final : public cdafields::ProfileFile {
     const cdafields::ProfileFileIdentity identity_;
     PlannedBytes planned_;
     const std::uint8_t plan_;
+};
+
+// A VersionedFile as a lookup finds it, with a stand-in clock.
+class Opener final : public cdafields::ProfileFileOpener {
+  public:
+    Opener(VersionedFile& file, const cdafields::ProfileFileIdentity& identity,
+           const cdafields::ProfileTime& now)
+        : file_(file), identity_(identity), now_(now) {}
+    bool IdentityByName(cdafields::ProfileFileIdentity& identity) override {
+        identity = identity_;
+        return true;
+    }
+    cdafields::ProfileTime Now() override { return now_; }
+    cdafields::ProfileFile* Open() override { return &file_; }
+
+  private:
+    VersionedFile& file_;
+    cdafields::ProfileFileIdentity identity_;
+    cdafields::ProfileTime now_;
 };
 
 std::uint64_t Hash(const std::uint8_t* data, std::size_t size) {
@@ -355,16 +374,12 @@ std::string CheckSequence(const ProfileInput& input, std::uint64_t hash) {
         std::vector<unsigned char> work(kWorkSizes[run.work & 0x0F]);
         std::vector<char> destination(destinationSize > 0 ? destinationSize : 1, '\x5A');
         VersionedFile opened(file, identity, run.pieces, r);
-        std::int32_t count = 0;
-        if (!memory.Recall(identity, lookup.section.c_str(), lookup.key.c_str(),
-                           input.defaultText.c_str(), destination.data(), destinationSize, count)) {
-            // The file changed at most 24 ns after the epoch: a read 3 seconds after it may
-            // keep what it reads; one 2 seconds after may not.
-            const cdafields::ProfileTime readStarted{(r >> 20) % 4 == 0 ? 2 : 3, 0};
-            count = memory.Read(opened, readStarted, lookup.section.c_str(), lookup.key.c_str(),
-                                input.defaultText.c_str(), destination.data(), destinationSize,
-                                work.data(), work.size());
-        }
+        // The file changed at most 24 ns after the epoch: a read 3 seconds after it may keep
+        // what it reads; one 2 seconds after may not.
+        Opener opener(opened, identity, {(r >> 20) % 4 == 0 ? 2 : 3, 0});
+        const std::int32_t count = cdafields::LookUpProfileString(
+            memory, opener, lookup.section.c_str(), lookup.key.c_str(), input.defaultText.c_str(),
+            destination.data(), destinationSize, work.data(), work.size());
         ProfileAnswer got{count, ""};
         if (destinationSize > 0 && count >= 0 && count < destinationSize) {
             got.text.assign(destination.data(), static_cast<std::size_t>(count));

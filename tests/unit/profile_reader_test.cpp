@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "profile/profile_memory.h"
+#include "profile/profile_lookup.h"
 #include "profile/profile_reader.h"
 #include "profile_cases.h"
 
@@ -403,6 +403,43 @@ TEST(ProfileReader, TheCutMayFallInsideACharacter) {
     EXPECT_EQ(value.substr(0, 259), answer.text);
 }
 
+// Where a section starts and ends in the file's bytes, found by the scan of the lookups.
+TEST(ProfileReader, FindsWhereASectionStartsAndEndsInTheFile) {
+    const std::string utf8Mark = "\xEF\xBB\xBF";
+    const struct {
+        const char* name;
+        std::string file;
+        const char* section;
+        bool found;
+        std::size_t begin, end;
+    } cases[] = {
+        {"between two others", "[A]\nk=1\n[B]\nk=2\n[C]\nk=3\n", "B", true, 8, 16},
+        {"the last, to the file's end", "[A]\nk=1\n[B]\nk=2\n", "b", true, 8, 16},
+        {"the first, after lines of no section", "; note\n  [A] \nk=1\n[B]\n", "A", true, 9, 18},
+        {"the next header indented", "[A]\nk=1\n \t[B]\n", "A", true, 0, 10},
+        {"a line starting with [ that is no header", "[A]\n[x\nk=1\n[B]\n", "A", true, 0, 11},
+        {"after a UTF-8 mark", utf8Mark + "[A]\nk=1\n[B]\n", "A", true, 3, 11},
+        {"the first of two of one name", "[A]\nk=1\n[A]\nk=2\n", "A", true, 0, 8},
+        {"no such section", "[A]\nk=1\n", "B", false, 0, 0},
+        {"no name", "k=1\n[A]\n", "", false, 0, 0},
+        {"UTF-16", std::string("\xFF\xFE[\0A\0]\0", 8), "A", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
+            MemoryBytes source(c.file, chunk);
+            std::vector<unsigned char> work(kProfileWorkMinimum);
+            ProfileSectionPlace place;
+            EXPECT_EQ(c.found,
+                      FindProfileSection(source, c.section, work.data(), work.size(), place))
+                << c.name << ", pieces of " << chunk;
+            if (c.found) {
+                EXPECT_EQ(c.begin, place.begin) << c.name << ", pieces of " << chunk;
+                EXPECT_EQ(c.end, place.end) << c.name << ", pieces of " << chunk;
+            }
+        }
+    }
+}
+
 // A file in memory with the identity a test gives it, which counts the bytes read from it.
 // Identity() answers `identities` in turn, the last one from then on.
 class KnownFile final : public ProfileFile {
@@ -460,6 +497,24 @@ ProfileFileIdentity IdentityNumber(std::uint64_t inode) {
 // may be kept.
 constexpr ProfileTime kSettled{1700000000 + kProfileSettleSeconds + 1, 0};
 
+// A file in memory as the lookup finds it: the identity its name reports, the stand-in clock.
+class Opener final : public ProfileFileOpener {
+  public:
+    Opener(KnownFile& file, const ProfileFileIdentity& identity, const ProfileTime& now)
+        : file_(file), identity_(identity), now_(now) {}
+    bool IdentityByName(ProfileFileIdentity& identity) override {
+        identity = identity_;
+        return true;
+    }
+    ProfileTime Now() override { return now_; }
+    ProfileFile* Open() override { return &file_; }
+
+  private:
+    KnownFile& file_;
+    ProfileFileIdentity identity_;
+    ProfileTime now_;
+};
+
 // Lookups as the library makes them: from memory when it answers, else through the file, each
 // read beginning at the stand-in clock's time.
 class Remembering {
@@ -471,11 +526,10 @@ class Remembering {
     Answer Ask(KnownFile& file, const ProfileFileIdentity& identity, const char* section,
                const char* key) {
         char destination[kProfileCaseDestinationSize];
-        std::int32_t count = 0;
-        if (!memory_->Recall(identity, section, key, "", destination, sizeof destination, count)) {
-            count = memory_->Read(file, now_, section, key, "", destination, sizeof destination,
-                                  work_.data(), work_.size());
-        }
+        Opener opener(file, identity, now_);
+        const std::int32_t count =
+            LookUpProfileString(*memory_, opener, section, key, "", destination, sizeof destination,
+                                work_.data(), work_.size());
         return {count, std::string(destination, static_cast<std::size_t>(count))};
     }
     Answer Ask(const std::string& bytes, const ProfileFileIdentity& identity, const char* section,
