@@ -56,11 +56,16 @@ struct DatabaseCopy {
 // repeat this one within the sizes measured (checked at set-up by the lookup's answer).
 constexpr std::uint32_t kAbsentDisc = 0x0BADC0DE;
 
-// The database sizes measured.
+// The databases measured: of the generator's small sections (about 400 bytes), and a thousand
+// discs of sections about 1 KB, as with real titles.
 constexpr struct {
     const char* label;
     std::size_t size;
-} kDatabaseSizes[] = {{"10KB", 10 * 1000}, {"1MB", 1000 * 1000}, {"10MB", 10 * 1000 * 1000}};
+    std::size_t sectionSize;
+} kDatabaseSizes[] = {{"10KB", 10 * 1000, 0},
+                      {"1MB", 1000 * 1000, 0},
+                      {"1MB-1000discs", 1000 * 1000, 1000},
+                      {"10MB", 10 * 1000 * 1000, 0}};
 
 // The files, the library and the host's list of queries, set up once for the whole run.
 struct Setup {
@@ -90,7 +95,7 @@ struct Setup {
 
         plugin = LoadOrExit(CDAFIELDS_PLUGIN_PATH);
         for (const auto& size : kDatabaseSizes) {
-            databases.push_back(InstallWithDatabase(size.label, size.size));
+            databases.push_back(InstallWithDatabase(size.label, size.size, size.sectionSize));
         }
         // Repeated lookups are measured: the library's memory keeps what it reads only once
         // the database has settled, 2 seconds after it was written.
@@ -132,7 +137,8 @@ struct Setup {
         }
         return loaded;
     }
-    DatabaseCopy InstallWithDatabase(const char* label, std::size_t size) const {
+    DatabaseCopy InstallWithDatabase(const char* label, std::size_t size,
+                                     std::size_t sectionSize) const {
         const std::filesystem::path home = folder / (std::string("db-") + label);
         std::filesystem::create_directory(home);
         const std::filesystem::path library =
@@ -140,7 +146,7 @@ struct Setup {
         std::filesystem::copy_file(CDAFIELDS_PLUGIN_PATH, library);
         DatabaseCopy copy{label, size, home / "cdplayer.ini", "", nullptr, {}, {}, {}, nullptr};
         const std::uint32_t lastDisc =
-            testing_support::WriteCdPlayerDatabase(copy.database.string(), size);
+            testing_support::WriteCdPlayerDatabase(copy.database.string(), size, sectionSize);
         const std::filesystem::path changing = folder / (std::string("changing-") + label);
         std::filesystem::create_directory(changing);
         std::filesystem::copy_file(CDAFIELDS_PLUGIN_PATH, changing / library.filename());
