@@ -10,6 +10,7 @@
 
 #include "profile/profile_lookup.h"
 #include "profile/profile_reader.h"
+#include "profile_bytes.h"
 #include "profile_cases.h"
 
 namespace cdafields {
@@ -17,25 +18,8 @@ namespace {
 
 using testing_support::kProfileCaseDestinationSize;
 using testing_support::kProfileCases;
+using testing_support::ProfileBytes;
 using testing_support::ProfileCase;
-
-// A file in memory, handed out in pieces of at most `chunk` bytes.
-class MemoryBytes final : public ProfileByteSource {
-  public:
-    MemoryBytes(const std::string& bytes, std::size_t chunk) : bytes_(bytes), chunk_(chunk) {}
-    std::ptrdiff_t Read(unsigned char* into, std::size_t capacity) override {
-        const std::size_t count = std::min({capacity, chunk_, bytes_.size() - consumed_});
-        std::memcpy(into, bytes_.data() + consumed_, count);
-        consumed_ += count;
-        return static_cast<std::ptrdiff_t>(count);
-    }
-    std::size_t consumed() const { return consumed_; }
-
-  private:
-    const std::string& bytes_;
-    std::size_t chunk_;
-    std::size_t consumed_ = 0;
-};
 
 struct Answer {
     std::int32_t count;
@@ -74,7 +58,8 @@ Answer Read(ProfileByteSource& source, const Lookup& lookup) {
 }
 
 Answer Read(const std::string& file, const Lookup& lookup) {
-    MemoryBytes source(file, lookup.chunk);
+    ProfileBytes source(file);
+    source.Pieces(lookup.chunk);
     return Read(source, lookup);
 }
 
@@ -86,9 +71,14 @@ Answer Expected(const ProfileCase& c) {
     return {c.count, c.text};
 }
 
+// The lookup a row of the table makes.
+Lookup LookupOf(const ProfileCase& c) {
+    return {c.section, c.key, c.defaultText, c.destinationSize};
+}
+
 TEST(ProfileReader, ReadsEachRuleAsTheTableSays) {
     for (const ProfileCase& c : kProfileCases) {
-        EXPECT_EQ(Expected(c), Read(FileOf(c), {c.section, c.key})) << c.name;
+        EXPECT_EQ(Expected(c), Read(FileOf(c), LookupOf(c))) << c.name;
     }
 }
 
@@ -96,7 +86,7 @@ TEST(ProfileReader, TinyPiecesAndBuffersGiveTheSameAnswers) {
     for (const std::size_t chunk : {1, 2, 3, 7}) {
         for (const std::size_t workSize : {kProfileWorkMinimum, std::size_t{17}, std::size_t{64}}) {
             for (const ProfileCase& c : kProfileCases) {
-                Lookup lookup{c.section, c.key};
+                Lookup lookup = LookupOf(c);
                 lookup.chunk = chunk;
                 lookup.workSize = workSize;
                 EXPECT_EQ(Expected(c), Read(FileOf(c), lookup))
@@ -184,55 +174,6 @@ TEST(ProfileReader, HeadersOfOtherSectionsArePassedOver) {
     }
 }
 
-// A file made up as it is read: `head`, then `filler` repeated to `size` bytes, then `tail`.
-class MadeUpBytes final : public ProfileByteSource {
-  public:
-    MadeUpBytes(std::string head, const std::string& filler, std::uint64_t size, std::string tail)
-        : head_(std::move(head)), period_(filler.size()), size_(size), tail_(std::move(tail)) {
-        // Whole repeats, so that a run may start at any offset inside the first one.
-        while (block_.size() < 4096) {
-            block_ += filler;
-        }
-    }
-    std::ptrdiff_t Read(unsigned char* into, std::size_t capacity) override {
-        std::size_t count = 0;
-        while (count < capacity) {
-            const char* run = nullptr;
-            std::uint64_t left = 0;
-            if (position_ < head_.size()) {
-                run = head_.data() + position_;
-                left = head_.size() - position_;
-            } else if (position_ - head_.size() < size_) {
-                const std::uint64_t inFiller = position_ - head_.size();
-                const std::size_t offset = inFiller % period_;
-                run = block_.data() + offset;
-                left = std::min<std::uint64_t>(block_.size() - offset, size_ - inFiller);
-            } else if (position_ - head_.size() - size_ < tail_.size()) {
-                const std::size_t inTail = position_ - head_.size() - size_;
-                run = tail_.data() + inTail;
-                left = tail_.size() - inTail;
-            } else {
-                break;
-            }
-            const auto n =
-                static_cast<std::size_t>(std::min<std::uint64_t>(left, capacity - count));
-            std::memcpy(into + count, run, n);
-            count += n;
-            position_ += n;
-        }
-        return static_cast<std::ptrdiff_t>(count);
-    }
-    std::uint64_t consumed() const { return position_; }
-
-  private:
-    std::string head_;
-    std::size_t period_;
-    std::string block_;
-    std::uint64_t size_;
-    std::string tail_;
-    std::uint64_t position_ = 0;
-};
-
 TEST(ProfileReader, AHugeFileIsReadToTheSection) {
     constexpr std::uint64_t kHundredMegabytes = 100u << 20;
     struct Case {
@@ -245,7 +186,7 @@ TEST(ProfileReader, AHugeFileIsReadToTheSection) {
         {"one line of brackets", "[[]]", {1, "v"}},
     };
     for (const Case& c : cases) {
-        MadeUpBytes file("", c.filler, kHundredMegabytes, "\n[A]\nk=v\n");
+        ProfileBytes file("", c.filler, kHundredMegabytes, "\n[A]\nk=v\n");
         EXPECT_EQ(c.answer, Read(file, {"A", "k"})) << c.name;
         EXPECT_EQ(kHundredMegabytes + 9, file.consumed()) << c.name;
     }
@@ -265,7 +206,7 @@ TEST(ProfileReader, StopsReadingOnceTheAnswerIsKnown) {
         {"a value ended by a NUL", std::string("[A]\nk=v\0", 8), {1, "v"}},
     };
     for (const Case& c : cases) {
-        MadeUpBytes file(c.head, "k=late\n", kHundredMegabytes, "");
+        ProfileBytes file(c.head, "k=late\n", kHundredMegabytes, "");
         Lookup lookup{"A", "k"};
         lookup.workSize = kWork;
         EXPECT_EQ(c.answer, Read(file, lookup)) << c.name;
@@ -273,50 +214,11 @@ TEST(ProfileReader, StopsReadingOnceTheAnswerIsKnown) {
     }
 }
 
-TEST(ProfileReader, DefaultsAsThePlatformCopiesThem) {
-    struct Case {
-        const char* name;
-        const char* file;
-        const char* defaultText;
-        Answer answer;
-    } const cases[] = {
-        {"a missing key", "[A]\n", "none", {4, "none"}},
-        {"a key without a value", "[A]\nk\n", "none", {4, "none"}},
-        {"an empty value is no missing one", "[A]\nk=\n", "none", {0, ""}},
-        {"trailing spaces go", "[A]\n", " none  ", {5, " none"}},
-        {"only spaces go, not tabs", "[A]\n", "none\t ", {5, "none\t"}},
-        {"quotes go", "[A]\n", "'none'", {4, "none"}},
-        {"quotes go after the spaces", "[A]\n", "\"none\"  ", {4, "none"}},
-        {"a lone quote stays", "[A]\n", "\"", {1, "\""}},
-    };
-    for (const Case& c : cases) {
-        Lookup lookup{"A", "k", c.defaultText};
-        EXPECT_EQ(c.answer, Read(c.file, lookup)) << c.name;
-    }
-}
-
-// A file whose bytes run out in an error after `good` of them.
-class FailingBytes final : public ProfileByteSource {
-  public:
-    explicit FailingBytes(std::string good) : good_(std::move(good)) {}
-    std::ptrdiff_t Read(unsigned char* into, std::size_t capacity) override {
-        if (handedOut_ || good_.empty()) {
-            return -1;
-        }
-        handedOut_ = true;
-        const std::size_t count = std::min(capacity, good_.size());
-        std::memcpy(into, good_.data(), count);
-        return static_cast<std::ptrdiff_t>(count);
-    }
-
-  private:
-    std::string good_;
-    bool handedOut_ = false;
-};
-
 TEST(ProfileReader, AFileThatCannotBeReadGivesTheDefaultAsItStands) {
     for (const std::string good : {"", "[A]\nj=1\n", "[A]\nk=long"}) {
-        FailingBytes file(good);
+        // The good bytes, then an error.
+        ProfileBytes file(good);
+        file.FailFrom(good.size());
         Lookup lookup{"A", "k", "'none'  "};
         EXPECT_EQ((Answer{6, "'none'"}), Read(file, lookup)) << good;
     }
@@ -325,31 +227,8 @@ TEST(ProfileReader, AFileThatCannotBeReadGivesTheDefaultAsItStands) {
     EXPECT_EQ(std::string("'n\0", 3), std::string(destination.data(), 3));
 }
 
-TEST(ProfileReader, SmallDestinations) {
-    struct Case {
-        const char* value;
-        std::int32_t destinationSize;
-        Answer answer;
-    } const cases[] = {
-        {"abc", 1, {0, ""}},
-        {"abc", 3, {2, "ab"}},
-        {"abc", 4, {3, "abc"}},
-        {"\"abc\"", 1, {0, ""}},
-        {"\"abc\"", 2, {1, "a"}},
-        {"\"abc\"", 3, {2, "ab"}},
-        // The text after the opening quote fits 4 bytes exactly; the platform then drops its
-        // last real character as if it were the closing quote.
-        {"\"abc\"", 4, {2, "ab"}},
-        {"\"abc\"", 5, {3, "abc"}},
-        {"''", 1, {0, ""}},
-        {"''", 2, {0, ""}},
-    };
-    for (const Case& c : cases) {
-        Lookup lookup{"A", "k"};
-        lookup.destinationSize = c.destinationSize;
-        EXPECT_EQ(c.answer, Read(std::string("[A]\nk=") + c.value, lookup))
-            << c.value << " into " << c.destinationSize;
-    }
+// The default and cut rows are in the table; a destination of no bytes is left untouched.
+TEST(ProfileReader, NothingIsWrittenIntoADestinationOfNoBytes) {
     for (const std::int32_t size : {0, -1, -2147483647 - 1}) {
         Lookup lookup{"A", "k"};
         lookup.destinationSize = size;
@@ -426,7 +305,8 @@ TEST(ProfileReader, FindsWhereASectionStartsAndEndsInTheFile) {
     };
     for (const auto& c : cases) {
         for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
-            MemoryBytes source(c.file, chunk);
+            ProfileBytes source(c.file);
+            source.Pieces(chunk);
             std::vector<unsigned char> work(kProfileWorkMinimum);
             ProfileSectionPlace place;
             EXPECT_EQ(c.found,
@@ -440,46 +320,12 @@ TEST(ProfileReader, FindsWhereASectionStartsAndEndsInTheFile) {
     }
 }
 
-// A file in memory with the identity a test gives it, which counts the bytes read from it.
-// Identity() answers `identities` in turn, the last one from then on.
-class KnownFile final : public ProfileFile {
-  public:
-    KnownFile(const std::string& bytes, std::vector<ProfileFileIdentity> identities)
-        : bytes_(bytes), identities_(std::move(identities)) {}
-    std::ptrdiff_t Read(unsigned char* into, std::size_t capacity) override {
-        const std::ptrdiff_t got = ReadAt(position_, into, capacity);
-        position_ += static_cast<std::size_t>(got);
-        return got;
-    }
-    std::ptrdiff_t ReadAt(std::uint64_t offset, unsigned char* into,
-                          std::size_t capacity) override {
-        if (failing_) {
-            return -1;
-        }
-        const std::size_t from = std::min<std::size_t>(offset, bytes_.size());
-        const std::size_t count = std::min({capacity, std::size_t{64}, bytes_.size() - from});
-        std::memcpy(into, bytes_.data() + from, count);
-        read_ += count;
-        lowestOffset_ = std::min<std::uint64_t>(lowestOffset_, offset);
-        return static_cast<std::ptrdiff_t>(count);
-    }
-    bool Identity(ProfileFileIdentity& identity) override {
-        identity = identities_[std::min(asked_++, identities_.size() - 1)];
-        return true;
-    }
-    void Fail() { failing_ = true; }
-    std::size_t read() const { return read_; }
-    std::uint64_t lowestOffset() const { return lowestOffset_; }
-
-  private:
-    const std::string& bytes_;
-    std::vector<ProfileFileIdentity> identities_;
-    std::size_t position_ = 0;
-    std::size_t asked_ = 0;
-    std::size_t read_ = 0;
-    std::uint64_t lowestOffset_ = UINT64_MAX;
-    bool failing_ = false;
-};
+// A file in memory with the identities a test gives it, handed out in pieces of 64 bytes.
+ProfileBytes KnownFile(const std::string& bytes, std::vector<ProfileFileIdentity> identities) {
+    ProfileBytes file(bytes);
+    file.Pieces(64).Identities(std::move(identities));
+    return file;
+}
 
 ProfileFileIdentity IdentityNumber(std::uint64_t inode) {
     ProfileFileIdentity identity;
@@ -500,7 +346,7 @@ constexpr ProfileTime kSettled{1700000000 + kProfileSettleSeconds + 1, 0};
 // A file in memory as the lookup finds it: the identity its name reports, the stand-in clock.
 class Opener final : public ProfileFileOpener {
   public:
-    Opener(KnownFile& file, const ProfileFileIdentity& identity, const ProfileTime& now)
+    Opener(ProfileBytes& file, const ProfileFileIdentity& identity, const ProfileTime& now)
         : file_(file), identity_(identity), now_(now) {}
     bool IdentityByName(ProfileFileIdentity& identity) override {
         identity = identity_;
@@ -510,7 +356,7 @@ class Opener final : public ProfileFileOpener {
     ProfileFile* Open() override { return &file_; }
 
   private:
-    KnownFile& file_;
+    ProfileBytes& file_;
     ProfileFileIdentity identity_;
     ProfileTime now_;
 };
@@ -523,19 +369,21 @@ class Remembering {
         : memory_(std::make_unique<ProfileMemory>(textLimit)) {}
     void SetClock(const ProfileTime& now) { now_ = now; }
 
-    Answer Ask(KnownFile& file, const ProfileFileIdentity& identity, const char* section,
-               const char* key) {
-        char destination[kProfileCaseDestinationSize];
+    Answer Ask(ProfileBytes& file, const ProfileFileIdentity& identity, const char* section,
+               const char* key, const char* defaultText = "",
+               std::int32_t destinationSize = kProfileCaseDestinationSize) {
+        std::vector<char> destination(static_cast<std::size_t>(destinationSize));
         Opener opener(file, identity, now_);
         const std::int32_t count =
-            LookUpProfileString(*memory_, opener, section, key, "", destination, sizeof destination,
-                                work_.data(), work_.size());
-        return {count, std::string(destination, static_cast<std::size_t>(count))};
+            LookUpProfileString(*memory_, opener, section, key, defaultText, destination.data(),
+                                destinationSize, work_.data(), work_.size());
+        return {count, std::string(destination.data(), static_cast<std::size_t>(count))};
     }
     Answer Ask(const std::string& bytes, const ProfileFileIdentity& identity, const char* section,
-               const char* key) {
-        KnownFile file(bytes, {identity});
-        return Ask(file, identity, section, key);
+               const char* key, const char* defaultText = "",
+               std::int32_t destinationSize = kProfileCaseDestinationSize) {
+        ProfileBytes file = KnownFile(bytes, {identity});
+        return Ask(file, identity, section, key, defaultText, destinationSize);
     }
 
   private:
@@ -551,8 +399,11 @@ TEST(ProfileMemory, ReadsEachRuleAsTheTableSaysFirstAndAgain) {
         for (const ProfileCase& c : kProfileCases) {
             const std::string file = FileOf(c);
             const ProfileFileIdentity identity = IdentityNumber(++inode);
-            EXPECT_EQ(Expected(c), lookups.Ask(file, identity, c.section, c.key)) << c.name;
-            EXPECT_EQ(Expected(c), lookups.Ask(file, identity, c.section, c.key))
+            EXPECT_EQ(Expected(c), lookups.Ask(file, identity, c.section, c.key, c.defaultText,
+                                               c.destinationSize))
+                << c.name;
+            EXPECT_EQ(Expected(c), lookups.Ask(file, identity, c.section, c.key, c.defaultText,
+                                               c.destinationSize))
                 << c.name << ", asked again";
         }
     }
@@ -578,10 +429,10 @@ TEST(ProfileMemory, AnswersAgainWithoutReadingTheFile) {
     for (const auto& c : cases) {
         Remembering lookups;
         const ProfileFileIdentity identity = IdentityNumber(7);
-        KnownFile first(database, {identity});
+        ProfileBytes first = KnownFile(database, {identity});
         EXPECT_EQ((Answer{3, "Two"}), lookups.Ask(first, identity, "2222", "artist")) << c.name;
         EXPECT_GE(first.read(), database.size()) << c.name;
-        KnownFile again(database, {identity});
+        ProfileBytes again = KnownFile(database, {identity});
         EXPECT_EQ(c.answer, lookups.Ask(again, identity, c.section, c.key)) << c.name;
         EXPECT_EQ(0u, again.read()) << c.name;
     }
@@ -594,9 +445,9 @@ TEST(ProfileMemory, ALargeSectionIsReadFromWhereItStarts) {
                                  std::string(300, ';');
     Remembering lookups(16);
     const ProfileFileIdentity identity = IdentityNumber(7);
-    KnownFile first(database, {identity});
+    ProfileBytes first = KnownFile(database, {identity});
     EXPECT_EQ((Answer{3, "Two"}), lookups.Ask(first, identity, "2222", "artist"));
-    KnownFile again(database, {identity});
+    ProfileBytes again = KnownFile(database, {identity});
     EXPECT_EQ((Answer{6, "second"}), lookups.Ask(again, identity, "2222", "0"));
     EXPECT_EQ(database.find("[2222]"), again.lowestOffset());
     EXPECT_LT(again.read(), database.size() - database.find("[2222]"));
@@ -644,7 +495,7 @@ TEST(ProfileMemory, ASectionNotWhereItWasIsSearchedForAgain) {
     Remembering lookups(16);
     const ProfileFileIdentity identity = IdentityNumber(7);
     EXPECT_EQ((Answer{3, "Two"}), lookups.Ask(before, identity, "2222", "artist"));
-    KnownFile file(moved, {identity});
+    ProfileBytes file = KnownFile(moved, {identity});
     EXPECT_EQ((Answer{5, "Moved"}), lookups.Ask(file, identity, "2222", "artist"));
     EXPECT_EQ(0u, file.lowestOffset());
 }
@@ -655,19 +506,19 @@ TEST(ProfileMemory, KeepsNothingFromAnUncertainRead) {
     {
         Remembering lookups;
         const ProfileFileIdentity identity = IdentityNumber(7);
-        KnownFile changing(database, {identity, IdentityNumber(8)});
+        ProfileBytes changing = KnownFile(database, {identity, IdentityNumber(8)});
         EXPECT_EQ((Answer{1, "1"}), lookups.Ask(changing, identity, "A", "k"));
-        KnownFile again(database, {identity});
+        ProfileBytes again = KnownFile(database, {identity});
         EXPECT_EQ((Answer{1, "1"}), lookups.Ask(again, identity, "A", "k"));
         EXPECT_GE(again.read(), database.size());
     }
     {
         Remembering lookups;
         const ProfileFileIdentity identity = IdentityNumber(7);
-        KnownFile failing(database, {identity});
-        failing.Fail();
+        ProfileBytes failing = KnownFile(database, {identity});
+        failing.FailFrom(0);
         EXPECT_EQ((Answer{0, ""}), lookups.Ask(failing, identity, "A", "k"));
-        KnownFile again(database, {identity});
+        ProfileBytes again = KnownFile(database, {identity});
         EXPECT_EQ((Answer{1, "1"}), lookups.Ask(again, identity, "A", "k"));
     }
 }
@@ -698,7 +549,7 @@ TEST(ProfileMemory, KeepsNothingFromAFileThatChangedTooRecently) {
         Remembering lookups;
         lookups.SetClock(c.now);
         EXPECT_EQ((Answer{1, "1"}), lookups.Ask(before, identity, "A", "k")) << c.name;
-        KnownFile rewritten(after, {identity});
+        ProfileBytes rewritten = KnownFile(after, {identity});
         // Kept: the memory answers, without a read, what the file held (the stated limit of a
         // rewrite the system reports alike). Not kept: the file as it is now.
         EXPECT_EQ((Answer{1, c.kept ? "1" : "2"}), lookups.Ask(rewritten, identity, "A", "k"))
@@ -711,7 +562,7 @@ TEST(ProfileMemory, KeepsNothingFromAFileThatChangedTooRecently) {
     lookups.Ask(before, identity, "A", "k");
     lookups.SetClock(justPast);
     EXPECT_EQ((Answer{1, "2"}), lookups.Ask(after, identity, "A", "k"));
-    KnownFile again(before, {identity});
+    ProfileBytes again = KnownFile(before, {identity});
     EXPECT_EQ((Answer{1, "2"}), lookups.Ask(again, identity, "A", "k"));
     EXPECT_EQ(0u, again.read());
 }
