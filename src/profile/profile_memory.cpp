@@ -42,49 +42,6 @@ class KeptText final : public ProfileTextSource {
     bool given_ = false;
 };
 
-// A file's bytes from `offset` on, as a source of its own.
-class BytesFrom final : public ProfileByteSource {
-  public:
-    BytesFrom(ProfileFile& file, std::uint64_t offset) : file_(file), at_(offset) {}
-    std::ptrdiff_t Read(unsigned char* into, std::size_t capacity) override {
-        const std::ptrdiff_t got = file_.ReadAt(at_, into, capacity);
-        if (got > 0) {
-            at_ += static_cast<std::uint64_t>(got);
-        }
-        return got;
-    }
-
-  private:
-    ProfileFile& file_;
-    std::uint64_t at_;
-};
-
-// A scan from where a kept section started: it must meet the section's header line first, and
-// the file must end where the section did if it ran to the end. Stops at anything else.
-class ScanFromOffset final : public ProfileTextSink {
-  public:
-    ScanFromOffset(ProfileScan& scan, bool atFileEnd) : scan_(scan), atFileEnd_(atFileEnd) {}
-    bool Take(const unsigned char* begin, const unsigned char* end) override {
-        if (!scan_.Scan(begin, end)) {
-            return false;
-        }
-        return scan_.entered() || scan_.headerAt() == 0;  // else the header is not where it was
-    }
-    void Finish() override {
-        if (atFileEnd_) {
-            scan_.Finish();
-        } else {
-            lost_ = true;  // the file ends before the section did
-        }
-    }
-    bool lost() const { return lost_; }
-
-  private:
-    ProfileScan& scan_;
-    bool atFileEnd_;
-    bool lost_ = false;
-};
-
 // The search of ReadProfileString, with a second scan beside it that finds where the section
 // ends whatever the key, and, for a file not read before, the names of all its sections: those
 // need the whole file, the search only its start.
@@ -208,23 +165,6 @@ bool ProfileMemory::Recall(const ProfileFileIdentity& identity, const char* sect
     }
 }
 
-bool ProfileMemory::ReadFromOffset(ProfileFile& file, const Section& kept, ProfileName section,
-                                   ProfileName key, const char* defaultText,
-                                   unsigned char* destination, std::size_t capacity,
-                                   unsigned char* work, std::size_t workSize, std::int32_t& count) {
-    // Kept only for a file whose bytes are its text: from a header on, they decode as such.
-    BytesFrom bytes(file, kept.offset);
-    ProfileDecoder decoder(bytes, work, workSize);
-    ProfileScan scan(section, key, destination, capacity);
-    ScanFromOffset sink(scan, kept.atFileEnd);
-    if (RunProfilePass(decoder, sink) == ProfilePassEnd::Failed || sink.lost() || !scan.entered() ||
-        scan.headerAt() != 0) {
-        return false;
-    }
-    count = AnswerOfScan(scan, defaultText, destination, capacity, false);  // the file's bytes
-    return true;
-}
-
 std::int32_t ProfileMemory::Read(ProfileFile& file, const ProfileTime& readStarted,
                                  const char* section, const char* key, const char* defaultText,
                                  char* destination, std::int32_t destinationSize,
@@ -248,14 +188,6 @@ std::int32_t ProfileMemory::Read(ProfileFile& file, const ProfileTime& readStart
     const ProfileName wanted = TrimmedProfileName(section);
     const ProfileName wantedKey = TrimmedProfileName(key);
     const bool sameFile = known_ && before == identity_;
-    if (sameFile && wanted.length > 0) {
-        const Section* kept = Find(wanted);
-        if (kept != nullptr && kept->kind == Section::Kind::Offset &&
-            ReadFromOffset(file, *kept, wanted, wantedKey, defaultText, out, capacity, work,
-                           workSize, count)) {
-            return count;
-        }
-    }
     if (!sameFile) {
         Forget();
         names_.Clear();
@@ -310,17 +242,16 @@ void ProfileMemory::Remember(ProfileFile& file, ProfileName section, const Profi
     if (!passesBytes) {
         return;
     }
-    kept->offset = bounds.headerAt() + markLength;
+    const std::uint64_t offset = bounds.headerAt() + markLength;
     kept->atFileEnd = !bounds.done();
     const std::uint64_t length = bounds.stoppedAt() - bounds.headerAt();
     if (length > textLimit_) {
-        kept->kind = Section::Kind::Offset;
         return;
     }
     std::size_t got = 0;
     while (got < length) {
-        const std::ptrdiff_t n = file.ReadAt(kept->offset + got, kept->text + got,
-                                             static_cast<std::size_t>(length) - got);
+        const std::ptrdiff_t n =
+            file.ReadAt(offset + got, kept->text + got, static_cast<std::size_t>(length) - got);
         if (n <= 0) {
             return;
         }

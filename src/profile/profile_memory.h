@@ -1,8 +1,9 @@
 // What lookups in one profile file found, kept across lookups so that asking again costs a
-// look at the file's identity instead of a read of the file: where the section asked for
-// starts and, when it is small, its text; that a section is not in the file at all; and the
-// names the file's headers may give (ProfileSectionNames), so that a disc without a section
-// is answered without a read even the first time it is asked for.
+// look at the file's identity instead of a read of the file: the text of the section asked
+// for, when it is no larger than a disc's section with long titles (a larger one is searched
+// for again at each lookup); that a section is not in the file at all; and the names the
+// file's headers may give (ProfileSectionNames), so that a disc without a section is answered
+// without a read even the first time it is asked for.
 //
 // Everything is kept for one identity of the file, as the system reports it (device, file
 // number, size, modification and status-change times). A lookup for another identity forgets
@@ -16,9 +17,9 @@
 // clock (whole seconds; vfat's 2 seconds) gives two versions saved within one step the same
 // times. Both are over once the change time is that far in the past: a later write stamps a
 // later time.
-// Whatever is kept is checked before it is used where it is read from the file (its header
-// line must be there, as the section asked for); anything unexpected reads the file through.
-// The answers are ReadProfileString's, always.
+// Kept text is checked before it is used (its header line must be there, as the section asked
+// for); anything unexpected reads the file through. The answers are ReadProfileString's,
+// always.
 #pragma once
 
 #include <cstddef>
@@ -76,8 +77,8 @@ class ProfileFile : public ProfileByteSource {
 class ProfileMemory {
   public:
     ProfileMemory() = default;
-    // Keeps the text of sections of at most `textLimit` bytes (up to its usual room), and only
-    // where larger ones start; tests use small limits to reach both kinds with small files.
+    // Keeps the text of sections of at most `textLimit` bytes (up to its usual room); tests use
+    // small limits to reach larger sections with small files.
     explicit ProfileMemory(std::size_t textLimit)
         : textLimit_(textLimit < kSectionTextCapacity ? textLimit : kSectionTextCapacity) {}
     ProfileMemory(const ProfileMemory&) = delete;
@@ -105,16 +106,15 @@ class ProfileMemory {
   private:
     static constexpr std::size_t kSections = 4;
     static constexpr std::size_t kNameCapacity = 64;
-    // Room for a disc's section with long titles; a larger one keeps only where it starts.
+    // Room for a disc's section with long titles; a larger one is not kept.
     static constexpr std::size_t kSectionTextCapacity = 4096;
 
     struct Section {
-        enum class Kind { Unused, Absent, Text, Offset };
+        enum class Kind { Unused, Absent, Text };
         Kind kind = Kind::Unused;
         unsigned char name[kNameCapacity] = {};  // as asked for, trimmed
         std::size_t nameLength = 0;
-        bool atFileEnd = false;    // the section runs to the end of the file
-        std::uint64_t offset = 0;  // Offset: where the "[" of its header is in the file
+        bool atFileEnd = false;  // the section runs to the end of the file
         std::size_t textLength = 0;
         unsigned char text[kSectionTextCapacity] =
             {};  // Text: from the "[" of its header to its end
@@ -123,10 +123,6 @@ class ProfileMemory {
     Section* Find(ProfileName section);
     void Remember(ProfileFile& file, ProfileName section, const ProfileScan& bounds,
                   bool passesBytes, std::size_t markLength);
-    bool ReadFromOffset(ProfileFile& file, const Section& kept, ProfileName section,
-                        ProfileName key, const char* defaultText, unsigned char* destination,
-                        std::size_t capacity, unsigned char* work, std::size_t workSize,
-                        std::int32_t& count);
 
     std::size_t textLimit_ = kSectionTextCapacity;
     bool known_ = false;  // the rest holds for identity_

@@ -438,8 +438,9 @@ TEST(ProfileMemory, AnswersAgainWithoutReadingTheFile) {
     }
 }
 
-// A section larger than the text kept is read again from its header, not from the start.
-TEST(ProfileMemory, ALargeSectionIsReadFromWhereItStarts) {
+// A section larger than the text kept is searched for again, from the file's start, at each
+// lookup; what else is kept still answers without a read.
+TEST(ProfileMemory, ASectionLargerThanTheTextKeptIsSearchedForAgain) {
     const std::string database = "[1111]\nartist=One\n[2222]\n" + std::string(300, ';') +
                                  "\nartist=Two\n0=second\n[3333]\nartist=Three\n" +
                                  std::string(300, ';');
@@ -449,8 +450,10 @@ TEST(ProfileMemory, ALargeSectionIsReadFromWhereItStarts) {
     EXPECT_EQ((Answer{3, "Two"}), lookups.Ask(first, identity, "2222", "artist"));
     ProfileBytes again = KnownFile(database, {identity});
     EXPECT_EQ((Answer{6, "second"}), lookups.Ask(again, identity, "2222", "0"));
-    EXPECT_EQ(database.find("[2222]"), again.lowestOffset());
-    EXPECT_LT(again.read(), database.size() - database.find("[2222]"));
+    EXPECT_EQ(0u, again.lowestOffset());
+    ProfileBytes absent = KnownFile(database, {identity});
+    EXPECT_EQ((Answer{0, ""}), lookups.Ask(absent, identity, "4444", "artist"));
+    EXPECT_EQ(0u, absent.read());
 }
 
 // Each part of the identity tells two versions apart; the bytes alone do not.
@@ -484,20 +487,6 @@ TEST(ProfileMemory, AnyChangeOfIdentityReadsTheFileAgain) {
     Remembering lookups;
     lookups.Ask(before, IdentityNumber(7), "A", "k");
     EXPECT_EQ((Answer{1, "1"}), lookups.Ask(after, IdentityNumber(7), "A", "k"));
-}
-
-// Under an identity it knows, a file whose section is not where it was (which no system
-// should report) is read through from its start.
-TEST(ProfileMemory, ASectionNotWhereItWasIsSearchedForAgain) {
-    const std::string large = std::string(300, ';');
-    const std::string before = "[1111]\nartist=One\n[2222]\n" + large + "\nartist=Two\n";
-    const std::string moved = "[2222]\n" + large + "\nartist=Moved\n[1111]\nartist=One\n";
-    Remembering lookups(16);
-    const ProfileFileIdentity identity = IdentityNumber(7);
-    EXPECT_EQ((Answer{3, "Two"}), lookups.Ask(before, identity, "2222", "artist"));
-    ProfileBytes file = KnownFile(moved, {identity});
-    EXPECT_EQ((Answer{5, "Moved"}), lookups.Ask(file, identity, "2222", "artist"));
-    EXPECT_EQ(0u, file.lowestOffset());
 }
 
 // Nothing is kept from a read that failed, or from a file that changed while it was read.
