@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cdplayer_database.h"
@@ -43,17 +45,27 @@ struct DatabaseCopy {
     std::unique_ptr<cdainfo::PluginLibrary> plugin;
     // The twelve tracks of the database's last disc, and of a disc it has no section for.
     std::vector<std::string> present, absent;
+    // Another copy of the library beside a copy of the database, for the lookups after a
+    // change: the memory keeps nothing from a file that changed in the last seconds, so changes
+    // to the first database would slow the repeated lookups measured there.
+    std::filesystem::path changingDatabase;
+    std::unique_ptr<cdainfo::PluginLibrary> changingPlugin;
 };
 
 // The serial of a disc that no generated database holds: the generator's serials never
 // repeat this one within the sizes measured (checked at set-up by the lookup's answer).
 constexpr std::uint32_t kAbsentDisc = 0x0BADC0DE;
 
-// The database sizes measured.
+// The databases measured: of the generator's small sections (about 400 bytes), and a thousand
+// discs of sections about 1 KB, as with real titles.
 constexpr struct {
     const char* label;
     std::size_t size;
-} kDatabaseSizes[] = {{"10KB", 10 * 1000}, {"1MB", 1000 * 1000}, {"10MB", 10 * 1000 * 1000}};
+    std::size_t sectionSize;
+} kDatabaseSizes[] = {{"10KB", 10 * 1000, 0},
+                      {"1MB", 1000 * 1000, 0},
+                      {"1MB-1000discs", 1000 * 1000, 1000},
+                      {"10MB", 10 * 1000 * 1000, 0}};
 
 // The files, the library and the host's list of queries, set up once for the whole run.
 struct Setup {
@@ -83,8 +95,11 @@ struct Setup {
 
         plugin = LoadOrExit(CDAFIELDS_PLUGIN_PATH);
         for (const auto& size : kDatabaseSizes) {
-            databases.push_back(InstallWithDatabase(size.label, size.size));
+            databases.push_back(InstallWithDatabase(size.label, size.size, size.sectionSize));
         }
+        // Repeated lookups are measured: the library's memory keeps what it reads only once
+        // the database has settled, 2 seconds after it was written.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2100));
         // The catalogue walk a host makes once: each field, and each unit of its units text.
         char name[260], units[260];
         for (std::int32_t field = 0;
@@ -122,15 +137,22 @@ struct Setup {
         }
         return loaded;
     }
-    DatabaseCopy InstallWithDatabase(const char* label, std::size_t size) const {
+    DatabaseCopy InstallWithDatabase(const char* label, std::size_t size,
+                                     std::size_t sectionSize) const {
         const std::filesystem::path home = folder / (std::string("db-") + label);
         std::filesystem::create_directory(home);
         const std::filesystem::path library =
             home / std::filesystem::path(CDAFIELDS_PLUGIN_PATH).filename();
         std::filesystem::copy_file(CDAFIELDS_PLUGIN_PATH, library);
-        DatabaseCopy copy{label, size, home / "cdplayer.ini", "", nullptr, {}, {}};
+        DatabaseCopy copy{label, size, home / "cdplayer.ini", "", nullptr, {}, {}, {}, nullptr};
         const std::uint32_t lastDisc =
-            testing_support::WriteCdPlayerDatabase(copy.database.string(), size);
+            testing_support::WriteCdPlayerDatabase(copy.database.string(), size, sectionSize);
+        const std::filesystem::path changing = folder / (std::string("changing-") + label);
+        std::filesystem::create_directory(changing);
+        std::filesystem::copy_file(CDAFIELDS_PLUGIN_PATH, changing / library.filename());
+        copy.changingDatabase = changing / "cdplayer.ini";
+        std::filesystem::copy_file(copy.database, copy.changingDatabase);
+        copy.changingPlugin = LoadOrExit((changing / library.filename()).string());
         copy.track = Write(std::string("db-") + label + "/track12.cda", lastDisc, 12);
         for (std::uint16_t track = 1; track <= 12; ++track) {
             const std::string name = std::string("db-") + label + "/" + std::to_string(track);
@@ -275,13 +297,14 @@ void Field8Absent(benchmark::State& state, const DatabaseCopy* copy) {
 // The first lookup after the database changed: its times are set anew (which changes its
 // identity) and the last disc's last track looked up, so the whole file is read.
 void Field8Changed(benchmark::State& state, const DatabaseCopy* copy) {
-    const std::string path = copy->database.string();
+    const std::string path = copy->changingDatabase.string();
     alignas(8) char value[260];
     for (auto _ : state) {
         if (utimensat(AT_FDCWD, path.c_str(), nullptr, 0) != 0) {
             std::abort();
         }
-        benchmark::DoNotOptimize(copy->plugin->GetValue(copy->track.c_str(), 8, 0, value, 260, 0));
+        benchmark::DoNotOptimize(
+            copy->changingPlugin->GetValue(copy->track.c_str(), 8, 0, value, 260, 0));
         benchmark::DoNotOptimize(value);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(copy->size));

@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cdplayer_database.h"
-#include "profile/profile_memory.h"
-#include "profile/profile_reader.h"
+#include "profile/profile_lookup.h"
 
 namespace {
 
@@ -22,13 +22,16 @@ using Clock = std::chrono::steady_clock;
 // open, as stat on POSIX) and by a handle: its size, its last write time and, where POSIX has
 // a file number, its creation time (a file put in its place was created at another time).
 // Times are in 100 ns steps. The handle's volume serial and change time are left out: the name
-// cannot report them, and under Wine the volume query alone costs more than a whole lookup.
+// cannot report them, and under Wine the volume query alone costs more than a whole lookup. The
+// last write time stands in for the change time, which the memory's settling rule reads.
 cdafields::ProfileFileIdentity IdentityOf(std::uint64_t size, std::int64_t written,
                                           std::int64_t created) {
     cdafields::ProfileFileIdentity identity;
     identity.size = size;
     identity.modifiedSeconds = written / 10000000;
     identity.modifiedNanoseconds = written % 10000000 * 100;
+    identity.changedSeconds = identity.modifiedSeconds;
+    identity.changedNanoseconds = identity.modifiedNanoseconds;
     identity.inode = static_cast<std::uint64_t>(created);
     return identity;
 }
@@ -77,28 +80,55 @@ class WindowsFile final : public cdafields::ProfileFile {
 
 unsigned char gWork[512 * 1024];
 
-// The reader with its memory, as the Linux build calls it: the file's identity by its name,
-// the answer recalled, or else the file opened and read.
-std::int32_t OurLookup(const std::string& path, const char* section, const char* key, char* value) {
-    WIN32_FILE_ATTRIBUTE_DATA data;
-    std::int32_t count = 0;
-    if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) &&
-        cdafields::SharedProfileMemory().Recall(
-            IdentityOf(std::uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow,
-                       Ticks(data.ftLastWriteTime), Ticks(data.ftCreationTime)),
-            section, key, "", value, 260, count)) {
-        return count;
+// The database by its name, as the Linux build finds it: the identity by name before any open,
+// the system clock, the file opened for reading.
+class NameOpener final : public cdafields::ProfileFileOpener {
+  public:
+    explicit NameOpener(const std::string& path) : path_(path) {}
+    ~NameOpener() {
+        if (handle_ != INVALID_HANDLE_VALUE) {
+            CloseHandle(handle_);
+        }
     }
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    NameOpener(const NameOpener&) = delete;
+    NameOpener& operator=(const NameOpener&) = delete;
+
+    bool IdentityByName(cdafields::ProfileFileIdentity& identity) override {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (!GetFileAttributesExA(path_.c_str(), GetFileExInfoStandard, &data)) {
+            return false;
+        }
+        identity = IdentityOf(std::uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow,
+                              Ticks(data.ftLastWriteTime), Ticks(data.ftCreationTime));
+        return true;
+    }
+    cdafields::ProfileTime Now() override {
+        FILETIME now;
+        GetSystemTimeAsFileTime(&now);
+        const std::int64_t ticks = Ticks(now);
+        return {ticks / 10000000, ticks % 10000000 * 100};
+    }
+    cdafields::ProfileFile* Open() override {
+        handle_ = CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return cdafields::ProfileDefaultOnly("", value, 260);
+        if (handle_ == INVALID_HANDLE_VALUE) {
+            return nullptr;
+        }
+        file_.emplace(handle_);
+        return &*file_;
     }
-    WindowsFile opened(file);
-    count = cdafields::SharedProfileMemory().Read(opened, section, key, "", value, 260, gWork,
-                                                  sizeof gWork);
-    CloseHandle(file);
-    return count;
+
+  private:
+    const std::string& path_;
+    HANDLE handle_ = INVALID_HANDLE_VALUE;
+    std::optional<WindowsFile> file_;
+};
+
+// The reader with its memory, as the Linux build calls it.
+std::int32_t OurLookup(const std::string& path, const char* section, const char* key, char* value) {
+    NameOpener opener(path);
+    return cdafields::LookUpProfileString(cdafields::SharedProfileMemory(), opener, section, key,
+                                          "", value, 260, gWork, sizeof gWork);
 }
 
 template <typename Lookup>
@@ -125,6 +155,8 @@ int main() {
         char section[16];
         std::snprintf(section, sizeof section, "%X",
                       static_cast<unsigned>(testing_support::WriteCdPlayerDatabase(path, size)));
+        // Repeated lookups are measured: the memory keeps nothing of a file until it settles.
+        Sleep(static_cast<DWORD>(cdafields::kProfileSettleSeconds * 1000 + 100));
         const int rounds = size > (std::size_t{1} << 20) ? 30 : 200;
         std::vector<double> ours, platform;
         double oursMedian = 0, platformMedian = 0;

@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
         fuzz_checks::ProfileInput input;
         input.section = row.section;
         input.key = row.key;
+        input.defaultText = row.defaultText;
         input.file.assign(row.file, row.fileSize);
         std::string name = "rule-";
         for (const char* c = row.name; *c != '\0'; ++c) {

@@ -65,6 +65,11 @@ CDAFIELDS_API std::int32_t CDAFIELDS_CALL ContentGetSupportedField(std::int32_t 
 // Writes one value of the file `fileName` into `fieldValue` and answers its FieldType, or a
 // ResultCode with `fieldValue` untouched. Texts take at most min(maxlen, 260) bytes with the
 // NUL. `flags` are never read.
+// Stack: a host may call it on threads with small stacks. Its own frames need at most 2.5 KiB
+// (the deepest chain, a database lookup, is 2,496 bytes by GCC's -fstack-usage at -O3 on
+// x86-64); every larger buffer is static, under the query lock. Add what the system's calls
+// need (open, read, pread, stat, fstat; dladdr1 and dlinfo on the first lookup; the loader's
+// binding of each on its first call): every query is tested on 16 KiB stacks.
 CDAFIELDS_API std::int32_t CDAFIELDS_CALL ContentGetValue(const char* fileName,
                                                           std::int32_t fieldIndex,
                                                           std::int32_t unitIndex, void* fieldValue,

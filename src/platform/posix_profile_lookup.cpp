@@ -4,14 +4,15 @@
 #include <limits.h>
 #include <link.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstring>
+#include <optional>
 
 #include "platform/platform_services.h"
-#include "platform/posix_descriptor.h"
-#include "profile/profile_memory.h"
-#include "profile/profile_reader.h"
+#include "profile/profile_answer.h"
+#include "profile/profile_lookup.h"
 
 namespace cdafields {
 
@@ -26,6 +27,10 @@ constexpr std::size_t kReadBufferSize = 512 * 1024;
 // Sharing it is safe because profile lookups happen only inside value queries, which hold the
 // process-wide QueryLock from start to end.
 unsigned char gReadBuffer[kReadBufferSize];
+// The database's path, and the loader's folder of a library loaded by a relative name while
+// the folder search runs: static for the same reason and under the same lock.
+char gPath[kPathCapacity];
+char gOrigin[PATH_MAX > kPathCapacity ? PATH_MAX : kPathCapacity];
 
 ProfileFileIdentity IdentityOf(const struct stat& info) {
     ProfileFileIdentity identity;
@@ -81,6 +86,53 @@ class OpenFile final : public ProfileFile {
     bool askedOnce_ = false;
 };
 
+// The database by its path: stat for the identity, whose answer alone a remembered lookup
+// costs and in which any change to the file shows; the clock; the file opened read-only and
+// non-blocking, so that a FIFO or a device put in its place cannot hang the query. Anything
+// but a regular file is refused, before the open and again after it.
+class PathOpener final : public ProfileFileOpener {
+  public:
+    explicit PathOpener(const char* path) : path_(path) {}
+    ~PathOpener() {
+        if (fd_ >= 0) {
+            close(fd_);  // a failed close changes nothing about what was read
+        }
+    }
+    PathOpener(const PathOpener&) = delete;
+    PathOpener& operator=(const PathOpener&) = delete;
+
+    bool IdentityByName(ProfileFileIdentity& identity) override {
+        struct stat info;
+        if (stat(path_, &info) != 0 || !S_ISREG(info.st_mode)) {
+            return false;
+        }
+        identity = IdentityOf(info);
+        return true;
+    }
+    ProfileTime Now() override {
+        struct timespec now {};
+        clock_gettime(CLOCK_REALTIME, &now);
+        ProfileTime time;
+        time.seconds = now.tv_sec;
+        time.nanoseconds = now.tv_nsec;
+        return time;
+    }
+    ProfileFile* Open() override {
+        fd_ = open(path_, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        struct stat info;
+        if (fd_ < 0 || fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+            return nullptr;
+        }
+        file_.emplace(fd_, info);  // no heap: the file lives inside the opener
+        return &*file_;
+    }
+
+  private:
+    const char* path_;
+    int fd_ = -1;
+    std::optional<OpenFile> file_;
+};
+
 bool Append(char* path, std::size_t& length, const char* text, std::size_t count) {
     if (count >= kPathCapacity - length) {
         return false;
@@ -112,15 +164,14 @@ const char* LibraryFolder() {
                 std::memcpy(path, self.dli_fname, length);
             } else {
                 // A relative name: the loader recorded the folder it was relative to.
-                char origin[PATH_MAX > kPathCapacity ? PATH_MAX : kPathCapacity] = {};
-                if (handle == nullptr || dlinfo(handle, RTLD_DI_ORIGIN, origin) != 0) {
+                if (handle == nullptr || dlinfo(handle, RTLD_DI_ORIGIN, gOrigin) != 0) {
                     return;
                 }
-                length = std::strlen(origin);
+                length = std::strlen(gOrigin);
                 if (length + 2 > sizeof path) {
                     return;
                 }
-                std::memcpy(path, origin, length);
+                std::memcpy(path, gOrigin, length);
             }
             path[length] = '/';
             path[length + 1] = '\0';
@@ -149,30 +200,13 @@ bool ResolveProfilePath(const char* fileName, char* path) {
 std::int32_t LookupProfileString(const char* section, const char* key, const char* defaultText,
                                  char* destination, std::int32_t destinationSize,
                                  const char* fileName) {
-    char path[kPathCapacity];
+    char* const path = gPath;
     if (!ResolveProfilePath(fileName, path)) {
         return ProfileDefaultOnly(defaultText, destination, destinationSize);
     }
-    // One stat is all an answer the memory holds costs, and a change to the file shows in
-    // what it reports. A FIFO or a device is refused before it is opened.
-    struct stat info;
-    if (stat(path, &info) != 0 || !S_ISREG(info.st_mode)) {
-        return ProfileDefaultOnly(defaultText, destination, destinationSize);
-    }
-    ProfileMemory& memory = SharedProfileMemory();
-    std::int32_t count = 0;
-    if (memory.Recall(IdentityOf(info), section, key, defaultText, destination, destinationSize,
-                      count)) {
-        return count;
-    }
-    // Read-only; non-blocking, so that a FIFO or a device in its place cannot hang the query.
-    const Descriptor file(open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (file.get() < 0 || fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        return ProfileDefaultOnly(defaultText, destination, destinationSize);
-    }
-    OpenFile opened(file.get(), info);
-    return memory.Read(opened, section, key, defaultText, destination, destinationSize, gReadBuffer,
-                       sizeof gReadBuffer);
+    PathOpener opener(path);
+    return LookUpProfileString(SharedProfileMemory(), opener, section, key, defaultText,
+                               destination, destinationSize, gReadBuffer, sizeof gReadBuffer);
 }
 
 }  // namespace cdafields

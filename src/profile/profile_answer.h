@@ -1,5 +1,5 @@
-// How a finished scan becomes the answer the reader hands back; shared by the plain reader and
-// the one that remembers.
+// How a finished scan becomes the answer the reader hands back, by the quote rule and the cut;
+// shared by the plain reader, the one that remembers and the answers without a file.
 #pragma once
 
 #include <cstddef>
@@ -15,6 +15,12 @@ namespace cdafields {
 // decoder converted (from UTF-16), which the cut never splits inside a character.
 std::int32_t AnswerOfScan(const ProfileScan& scan, const char* defaultText,
                           unsigned char* destination, std::size_t capacity, bool converted);
+
+// The answer when the file cannot be opened or read: the default text with its trailing
+// blanks removed and cut to destinationSize - 1 characters; the quotes stay. Answers the
+// number of characters copied; writes nothing and answers 0 when destinationSize is 0 or less.
+std::int32_t ProfileDefaultOnly(const char* defaultText, char* destination,
+                                std::int32_t destinationSize);
 
 // The default text as the answer for a file without the section or the key.
 std::int32_t DefaultAnswer(const char* defaultText, unsigned char* destination,

@@ -3,15 +3,10 @@
 
 #include <cstddef>
 
-#include "profile/profile_reader.h"
+#include "profile/profile_byte_source.h"
+#include "profile/profile_pass.h"
 
 namespace cdafields {
-
-// A piece of text; valid until the next call that produces one.
-struct TextSpan {
-    const unsigned char* begin;
-    const unsigned char* end;
-};
 
 // Reads a file through `source` into the caller's work buffer and hands out its text in spans:
 // - a UTF-8 byte-order mark at byte 0 is skipped, and the bytes after it are the text;
@@ -19,18 +14,14 @@ struct TextSpan {
 //   comes out as UTF-8, a U+0000 as a NUL byte, an unpaired surrogate as U+FFFD, and an odd
 //   last byte as a code unit of its own value, as the platform's service reads it;
 // - any other file is text as it stands: its bytes pass untouched.
-class ProfileDecoder {
+class ProfileDecoder final : public ProfileTextSource {
   public:
-    enum class Step { Text, End, Failed };
-
-    // `workSize` is at least kProfileWorkMinimum.
+    // `workSize` is at least kProfileWorkMinimum (profile_reader.h).
     ProfileDecoder(ProfileByteSource& source, unsigned char* work, std::size_t workSize);
     ProfileDecoder(const ProfileDecoder&) = delete;
     ProfileDecoder& operator=(const ProfileDecoder&) = delete;
 
-    // Text: `span` holds the next piece, never empty. End: the file is over. Failed: the file
-    // could not be read.
-    Step Next(TextSpan& span);
+    Step Next(TextSpan& span) override;
 
     // Once a piece is out: whether the file's bytes are its text as they stand, after a mark
     // of `markLength` bytes (0 or 3), so that an offset in the text is one in the file.

@@ -1,9 +1,12 @@
 #include "profile/profile_memory.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "profile/profile_answer.h"
 #include "profile/profile_decoder.h"
+#include "profile/profile_pass.h"
+#include "profile/profile_reader.h"
 
 namespace cdafields {
 
@@ -16,6 +19,67 @@ bool SameName(const unsigned char* kept, std::size_t keptLength, ProfileName nam
     return keptLength == name.length && std::memcmp(kept, name.text, name.length) == 0;
 }
 
+// A section's kept text as the source of a pass: the text, then the end of the file when the
+// section ran to it. Otherwise the text held the section up to the next header, so a scan
+// still reading at its end finds it is not what was kept: that ends the pass as a failure.
+class KeptText final : public ProfileTextSource {
+  public:
+    KeptText(const unsigned char* text, std::size_t length, bool atFileEnd)
+        : text_(text), length_(length), atFileEnd_(atFileEnd) {}
+    Step Next(TextSpan& span) override {
+        if (!given_ && length_ > 0) {
+            given_ = true;
+            span = {text_, text_ + length_};
+            return Step::Text;
+        }
+        return atFileEnd_ ? Step::End : Step::Failed;
+    }
+
+  private:
+    const unsigned char* text_;
+    std::size_t length_;
+    bool atFileEnd_;
+    bool given_ = false;
+};
+
+// The search of ReadProfileString, with a second scan beside it that finds where the section
+// ends whatever the key, and, for a file not read before, the names of all its sections: those
+// need the whole file, the search only its start.
+class ScansSideBySide final : public ProfileTextSink {
+  public:
+    ScansSideBySide(ProfileScan& search, ProfileScan& bounds, ProfileSectionNames* names)
+        : search_(search), bounds_(bounds), names_(names) {}
+    bool Take(const unsigned char* begin, const unsigned char* end) override {
+        if (searching_) {
+            searching_ = search_.Scan(begin, end);
+        }
+        if (measuring_) {
+            measuring_ = bounds_.Scan(begin, end);
+        }
+        if (names_ != nullptr) {
+            names_->Scan(begin, end);
+            return true;
+        }
+        return searching_ || measuring_;
+    }
+    void Finish() override {
+        if (searching_) {
+            search_.Finish();
+        }
+        if (measuring_) {
+            bounds_.Finish();
+        }
+    }
+    bool searching() const { return searching_; }
+
+  private:
+    ProfileScan& search_;
+    ProfileScan& bounds_;
+    ProfileSectionNames* names_;
+    bool searching_ = true;
+    bool measuring_ = true;
+};
+
 }  // namespace
 
 bool operator==(const ProfileFileIdentity& a, const ProfileFileIdentity& b) {
@@ -23,6 +87,17 @@ bool operator==(const ProfileFileIdentity& a, const ProfileFileIdentity& b) {
            a.modifiedSeconds == b.modifiedSeconds &&
            a.modifiedNanoseconds == b.modifiedNanoseconds && a.changedSeconds == b.changedSeconds &&
            a.changedNanoseconds == b.changedNanoseconds;
+}
+
+bool SettledBefore(const ProfileFileIdentity& identity, const ProfileTime& readStarted) {
+    // Compared as (seconds, nanoseconds) pairs, which overflow for no time a system reports.
+    if (readStarted.seconds < INT64_MIN + kProfileSettleSeconds) {
+        return false;
+    }
+    const std::int64_t limit = readStarted.seconds - kProfileSettleSeconds;
+    return identity.changedSeconds < limit ||
+           (identity.changedSeconds == limit &&
+            identity.changedNanoseconds < readStarted.nanoseconds);
 }
 
 ProfileMemory& SharedProfileMemory() {
@@ -73,11 +148,9 @@ bool ProfileMemory::Recall(const ProfileFileIdentity& identity, const char* sect
             return true;
         case Section::Kind::Text: {
             ProfileScan scan(wanted, TrimmedProfileName(key), out, capacity);
-            if (scan.Scan(kept->text, kept->text + kept->textLength)) {
-                if (!kept->atFileEnd) {
-                    return false;  // the text held the whole section, up to the next header
-                }
-                scan.Finish();
+            KeptText text(kept->text, kept->textLength, kept->atFileEnd);
+            if (RunProfilePass(text, scan) == ProfilePassEnd::Failed) {
+                return false;
             }
             // The text starts with the section's header line, or it is not what was kept.
             if (!scan.entered() || scan.headerAt() != 0) {
@@ -92,42 +165,10 @@ bool ProfileMemory::Recall(const ProfileFileIdentity& identity, const char* sect
     }
 }
 
-bool ProfileMemory::ReadFromOffset(ProfileFile& file, const Section& kept, ProfileName section,
-                                   ProfileName key, const char* defaultText,
-                                   unsigned char* destination, std::size_t capacity,
-                                   unsigned char* work, std::size_t workSize, std::int32_t& count) {
-    ProfileScan scan(section, key, destination, capacity);
-    for (std::uint64_t at = kept.offset;;) {
-        const std::ptrdiff_t got = file.ReadAt(at, work, workSize);
-        if (got < 0) {
-            return false;
-        }
-        if (got == 0) {
-            if (!kept.atFileEnd) {
-                return false;  // the file ends before the section did
-            }
-            scan.Finish();
-            break;
-        }
-        at += static_cast<std::uint64_t>(got);
-        if (!scan.Scan(work, work + got)) {
-            break;
-        }
-        if (!scan.entered() && scan.headerAt() != 0) {
-            return false;  // the header line is not where it was
-        }
-    }
-    if (!scan.entered() || scan.headerAt() != 0) {
-        return false;
-    }
-    count = AnswerOfScan(scan, defaultText, destination, capacity, false);  // the file's bytes
-    return true;
-}
-
-std::int32_t ProfileMemory::Read(ProfileFile& file, const char* section, const char* key,
-                                 const char* defaultText, char* destination,
-                                 std::int32_t destinationSize, unsigned char* work,
-                                 std::size_t workSize) {
+std::int32_t ProfileMemory::Read(ProfileFile& file, const ProfileTime& readStarted,
+                                 const char* section, const char* key, const char* defaultText,
+                                 char* destination, std::int32_t destinationSize,
+                                 unsigned char* work, std::size_t workSize) {
     if (destinationSize <= 0 || workSize < kProfileWorkMinimum) {
         return ReadProfileString(file, section, key, defaultText, destination, destinationSize,
                                  work, workSize);
@@ -147,71 +188,30 @@ std::int32_t ProfileMemory::Read(ProfileFile& file, const char* section, const c
     const ProfileName wanted = TrimmedProfileName(section);
     const ProfileName wantedKey = TrimmedProfileName(key);
     const bool sameFile = known_ && before == identity_;
-    if (sameFile && wanted.length > 0) {
-        const Section* kept = Find(wanted);
-        if (kept != nullptr && kept->kind == Section::Kind::Offset &&
-            ReadFromOffset(file, *kept, wanted, wantedKey, defaultText, out, capacity, work,
-                           workSize, count)) {
-            return count;
-        }
-    }
     if (!sameFile) {
         Forget();
         names_.Clear();
     }
 
-    // The search of ReadProfileString, with a second scan beside it that finds where the
-    // section ends whatever the key, and, for a file not read before, the names of all its
-    // sections: those need the whole file, the search only its start.
     ProfileDecoder decoder(file, work, workSize);
     ProfileScan scan(wanted, wantedKey, out, capacity);
     ProfileScan bounds(wanted);
-    bool searching = true;
-    bool measuring = true;
-    bool complete = false;
-    for (bool reading = true; reading;) {
-        TextSpan span{};
-        switch (decoder.Next(span)) {
-            case ProfileDecoder::Step::Failed:
-                if (searching) {
-                    return ProfileDefaultOnly(defaultText, destination, destinationSize);
-                }
-                reading = false;  // the answer was known before the error; keep nothing
-                break;
-            case ProfileDecoder::Step::End:
-                if (searching) {
-                    scan.Finish();
-                }
-                if (measuring) {
-                    bounds.Finish();
-                }
-                complete = true;
-                reading = false;
-                break;
-            case ProfileDecoder::Step::Text:
-                if (searching) {
-                    searching = scan.Scan(span.begin, span.end);
-                }
-                if (measuring) {
-                    measuring = bounds.Scan(span.begin, span.end);
-                }
-                if (sameFile) {
-                    complete = !searching && !measuring;
-                    reading = !complete;
-                } else {
-                    names_.Scan(span.begin, span.end);
-                }
-                break;
-        }
+    ScansSideBySide scans(scan, bounds, sameFile ? nullptr : &names_);
+    const ProfilePassEnd end = RunProfilePass(decoder, scans);
+    if (end == ProfilePassEnd::Failed && scans.searching()) {
+        return ProfileDefaultOnly(defaultText, destination, destinationSize);
     }
+    // A failure after the answer was known keeps nothing.
+    const bool complete = end != ProfilePassEnd::Failed;
     std::size_t markLength = 0;
     const bool passesBytes = decoder.PassesBytes(markLength);
     count = AnswerOfScan(scan, defaultText, out, capacity, !passesBytes);
     if (complete) {
         Remember(file, wanted, bounds, passesBytes, markLength);
-        // What was read must be all of one version of the file.
+        // What was read must be all of one version of the file, and one no write was still
+        // copying into.
         ProfileFileIdentity after;
-        if (file.Identity(after) && after == before) {
+        if (file.Identity(after) && after == before && SettledBefore(before, readStarted)) {
             known_ = true;
             identity_ = before;
         } else {
@@ -242,17 +242,16 @@ void ProfileMemory::Remember(ProfileFile& file, ProfileName section, const Profi
     if (!passesBytes) {
         return;
     }
-    kept->offset = bounds.headerAt() + markLength;
+    const std::uint64_t offset = bounds.headerAt() + markLength;
     kept->atFileEnd = !bounds.done();
     const std::uint64_t length = bounds.stoppedAt() - bounds.headerAt();
     if (length > textLimit_) {
-        kept->kind = Section::Kind::Offset;
         return;
     }
     std::size_t got = 0;
     while (got < length) {
-        const std::ptrdiff_t n = file.ReadAt(kept->offset + got, kept->text + got,
-                                             static_cast<std::size_t>(length) - got);
+        const std::ptrdiff_t n =
+            file.ReadAt(offset + got, kept->text + got, static_cast<std::size_t>(length) - got);
         if (n <= 0) {
             return;
         }

@@ -1,29 +1,39 @@
 // What lookups in one profile file found, kept across lookups so that asking again costs a
-// look at the file's identity instead of a read of the file: where the section asked for
-// starts and, when it is small, its text; that a section is not in the file at all; and the
-// names the file's headers may give (ProfileSectionNames), so that a disc without a section
-// is answered without a read even the first time it is asked for.
+// look at the file's identity instead of a read of the file: the text of the section asked
+// for, when it is no larger than a disc's section with long titles (a larger one is searched
+// for again at each lookup); that a section is not in the file at all; and the names the
+// file's headers may give (ProfileSectionNames), so that a disc without a section is answered
+// without a read even the first time it is asked for.
 //
 // Everything is kept for one identity of the file, as the system reports it (device, file
 // number, size, modification and status-change times). A lookup for another identity forgets
 // it all and reads the file afresh, so any change that changes the identity shows at once.
 // Two versions the system reports identically (same size and both times) are not told apart.
-// Whatever is kept is checked before it is used where it is read from the file (its header
-// line must be there, as the section asked for); anything unexpected reads the file through.
-// The answers are ReadProfileString's, always.
+//
+// Nothing is kept from a file whose status-change time is not older than the moment the read
+// began by more than kProfileSettleSeconds: such a file is read afresh at each lookup until it
+// settles. A system stamps a write's times when the write begins, then copies its bytes, so a
+// read during a write can see the final identity with part of the old bytes; and a coarse
+// clock (whole seconds; vfat's 2 seconds) gives two versions saved within one step the same
+// times. Both are over once the change time is that far in the past: a later write stamps a
+// later time.
+// Kept text is checked before it is used (its header line must be there, as the section asked
+// for); anything unexpected reads the file through. The answers are ReadProfileString's,
+// always.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "profile/profile_reader.h"
+#include "profile/profile_byte_source.h"
 #include "profile/profile_scan.h"
 
 namespace cdafields {
 
 // A file's identity as the system reports it; filled in by whoever opens the file (stat and
-// fstat in the POSIX lookup; size and file times in the Windows benchmark, which leaves device
-// and file number 0). Two reports are the same file, unchanged, when every field is equal.
+// fstat in the POSIX lookup; in the Windows benchmark, the size, the last write time as both
+// times and the creation time as the file number, with the device 0). Two reports are the
+// same file, unchanged, when every field is equal.
 struct ProfileFileIdentity {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
@@ -35,6 +45,20 @@ struct ProfileFileIdentity {
 };
 
 bool operator==(const ProfileFileIdentity& a, const ProfileFileIdentity& b);
+
+// A moment on the clock the system stamps file times with (the same epoch and steps as
+// ProfileFileIdentity's times), read by the platform.
+struct ProfileTime {
+    std::int64_t seconds = 0;
+    std::int64_t nanoseconds = 0;
+};
+
+// The coarsest step of a file time trusted: vfat's.
+constexpr std::int64_t kProfileSettleSeconds = 2;
+
+// Whether a file whose status changed at `identity`'s change time had settled when a read began
+// at `readStarted`: the change lies more than kProfileSettleSeconds before it.
+bool SettledBefore(const ProfileFileIdentity& identity, const ProfileTime& readStarted);
 
 // An open profile file: its bytes from the start through Read, and from anywhere through ReadAt.
 class ProfileFile : public ProfileByteSource {
@@ -53,13 +77,15 @@ class ProfileFile : public ProfileByteSource {
 class ProfileMemory {
   public:
     ProfileMemory() = default;
-    // Keeps the text of sections of at most `textLimit` bytes (up to its usual room), and only
-    // where larger ones start; tests use small limits to reach both kinds with small files.
+    // Keeps the text of sections of at most `textLimit` bytes (up to its usual room); tests use
+    // small limits to reach larger sections with small files.
     explicit ProfileMemory(std::size_t textLimit)
-        : textLimit_(textLimit < kTextCapacity ? textLimit : kTextCapacity) {}
+        : textLimit_(textLimit < kSectionTextCapacity ? textLimit : kSectionTextCapacity) {}
     ProfileMemory(const ProfileMemory&) = delete;
     ProfileMemory& operator=(const ProfileMemory&) = delete;
 
+    // Lookups go through LookUpProfileString (profile_lookup.h), which calls these two.
+    //
     // Answers a lookup (the arguments of ReadProfileString) from what is kept, when the file's
     // identity is `identity` and the answer needs no read; true with the count in `count`.
     // False when the file must be opened: then call Read.
@@ -69,38 +95,36 @@ class ProfileMemory {
 
     // ReadProfileString on the open `file`, helped by and adding to what is kept for it. A file
     // read for a new identity is read to its end once, for the names of all its sections.
-    std::int32_t Read(ProfileFile& file, const char* section, const char* key,
-                      const char* defaultText, char* destination, std::int32_t destinationSize,
-                      unsigned char* work, std::size_t workSize);
+    // `readStarted`: the clock before the file was opened; what a file not settled by then
+    // gives is not kept.
+    std::int32_t Read(ProfileFile& file, const ProfileTime& readStarted, const char* section,
+                      const char* key, const char* defaultText, char* destination,
+                      std::int32_t destinationSize, unsigned char* work, std::size_t workSize);
 
     void Forget();
 
   private:
     static constexpr std::size_t kSections = 4;
     static constexpr std::size_t kNameCapacity = 64;
-    // Room for a disc's section with long titles; a larger one keeps only where it starts.
-    static constexpr std::size_t kTextCapacity = 4096;
+    // Room for a disc's section with long titles; a larger one is not kept.
+    static constexpr std::size_t kSectionTextCapacity = 4096;
 
     struct Section {
-        enum class Kind { Unused, Absent, Text, Offset };
+        enum class Kind { Unused, Absent, Text };
         Kind kind = Kind::Unused;
         unsigned char name[kNameCapacity] = {};  // as asked for, trimmed
         std::size_t nameLength = 0;
-        bool atFileEnd = false;    // the section runs to the end of the file
-        std::uint64_t offset = 0;  // Offset: where the "[" of its header is in the file
+        bool atFileEnd = false;  // the section runs to the end of the file
         std::size_t textLength = 0;
-        unsigned char text[kTextCapacity] = {};  // Text: from the "[" of its header to its end
+        unsigned char text[kSectionTextCapacity] =
+            {};  // Text: from the "[" of its header to its end
     };
 
     Section* Find(ProfileName section);
     void Remember(ProfileFile& file, ProfileName section, const ProfileScan& bounds,
                   bool passesBytes, std::size_t markLength);
-    bool ReadFromOffset(ProfileFile& file, const Section& kept, ProfileName section,
-                        ProfileName key, const char* defaultText, unsigned char* destination,
-                        std::size_t capacity, unsigned char* work, std::size_t workSize,
-                        std::int32_t& count);
 
-    std::size_t textLimit_ = kTextCapacity;
+    std::size_t textLimit_ = kSectionTextCapacity;
     bool known_ = false;  // the rest holds for identity_
     ProfileFileIdentity identity_;
     ProfileSectionNames names_;

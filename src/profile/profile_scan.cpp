@@ -186,7 +186,10 @@ bool ProfileScan::Scan(const unsigned char* p, const unsigned char* end) {
         if (IsLineBreak(c)) {
             EndLine();
         } else {
-            Take(c);
+            if (c == '[' && mode_ == Mode::LineStart) {
+                lineAt_ = base + static_cast<std::uint64_t>(p - 1 - begin);
+            }
+            TakeByte(c);
         }
     }
     fed_ = base + static_cast<std::uint64_t>((mode_ == Mode::Done ? p : end) - begin);
@@ -199,7 +202,7 @@ void ProfileScan::Finish() {
     }
 }
 
-void ProfileScan::Take(unsigned char c) {
+void ProfileScan::TakeByte(unsigned char c) {
     if (mode_ == Mode::Header) {
         // The name runs to the line's last "]": judge it at every "]", keep the last verdict.
         if (c == ']') {
@@ -222,6 +225,7 @@ void ProfileScan::Take(unsigned char c) {
         mode_ = Mode::KeyName;
     } else if (bracketLine_ && c == ']') {
         Stop(Outcome::NotFound);  // a header: the section is over
+        endedByHeader_ = true;
         return;
     }
     switch (mode_) {

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "profile/profile_pass.h"
+
 namespace cdafields {
 
 // A name as asked for: trimmed, without NULs.
@@ -41,7 +43,7 @@ class ProfileNameMatcher {
     State state_ = State::Leading;
 };
 
-class ProfileScan {
+class ProfileScan final : public ProfileTextSink {
   public:
     enum class Outcome { NotFound, KeyWithoutValue, Value };
 
@@ -56,8 +58,9 @@ class ProfileScan {
 
     // Reads on through the next piece of text; false once the answer is known.
     bool Scan(const unsigned char* p, const unsigned char* end);
+    bool Take(const unsigned char* p, const unsigned char* end) override { return Scan(p, end); }
     // The end of the file, which also ends its last line.
-    void Finish();
+    void Finish() override;
 
     Outcome outcome() const { return outcome_; }
     // For Outcome::Value: its length and last byte, for the quote rule and the cut. Its first
@@ -72,6 +75,9 @@ class ProfileScan {
     bool done() const { return mode_ == Mode::Done; }
     std::uint64_t headerAt() const { return headerAt_; }
     std::uint64_t stoppedAt() const { return fed_; }
+    // Where the section entered ends: at the "[" of the header that ended the scan, or where
+    // the text fed so far ends.
+    std::uint64_t sectionEndAt() const { return endedByHeader_ ? lineAt_ : fed_; }
 
   private:
     enum class Mode {
@@ -85,7 +91,7 @@ class ProfileScan {
         Done,
     };
 
-    void Take(unsigned char c);
+    void TakeByte(unsigned char c);
     void TakeValue(unsigned char c);
     void EndLine();
     void Stop(Outcome outcome) {
@@ -116,7 +122,9 @@ class ProfileScan {
 
     std::uint64_t fed_ = 0;  // bytes of text taken, up to where the scan stopped
     std::uint64_t headerAt_ = 0;
+    std::uint64_t lineAt_ = 0;  // in the section: where the latest line starting with "[" starts
     bool entered_ = false;
+    bool endedByHeader_ = false;
 };
 
 // A set of the names that the headers of a file may give their sections, kept as a fixed

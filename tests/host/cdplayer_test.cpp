@@ -161,7 +161,8 @@ TEST_F(CdPlayer, TracksOfOneDiscShareTheirSection) {
     ExpectText("Other", Ask(Track(3, 0x0B3E22A1), 0));
 }
 
-TEST_F(CdPlayer, EveryQueryReadsTheDatabaseAfresh) {
+// Each save, removal and new database shows at the next query, however soon after the last.
+TEST_F(CdPlayer, EveryChangeToTheDatabaseShowsAtTheNextQuery) {
     const std::string track = Track(1);
     installed_.WriteDatabase("[8A0F2C1D]\nartist=first\n");
     ExpectText("first", Ask(track, 1));

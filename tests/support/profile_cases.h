@@ -33,9 +33,10 @@
 // - Encodings: see ProfileDecoder (a UTF-8 byte-order mark is skipped, a UTF-16 file comes back
 //   as UTF-8, the bytes of any other file pass untouched).
 //
-// Every lookup passes the default "" and a destination of kProfileCaseDestinationSize bytes,
-// as the CD player field does. `count` is the result (characters copied, without the NUL) and
-// `text` what the destination then holds.
+// A lookup passes the row's default text and destination size: "" and
+// kProfileCaseDestinationSize bytes, as the CD player field passes them, unless the row says
+// otherwise. `count` is the result (characters copied, without the NUL) and `text` what the
+// destination then holds.
 //
 // Texts come back in the ANSI code page. This build's is UTF-8, and the rows say so where it
 // matters: `anyCodePage` is false where the expected text was converted from a UTF-8 or UTF-16
@@ -46,6 +47,8 @@
 #include <cstddef>
 
 namespace testing_support {
+
+inline constexpr int kProfileCaseDestinationSize = 260;
 
 struct ProfileCase {
     const char* name;
@@ -59,9 +62,9 @@ struct ProfileCase {
     // False where our reader departs from the platform on purpose: the platform cuts text it
     // converted from UTF-16 at the limit even inside a character; ours keeps whole characters.
     bool platformAgrees = true;
+    const char* defaultText = "";
+    int destinationSize = kProfileCaseDestinationSize;  // at least 1
 };
-
-inline constexpr int kProfileCaseDestinationSize = 260;
 
 // A string literal as bytes and size, NULs included.
 #define PROFILE_BYTES(literal) literal, sizeof(literal) - 1
@@ -275,6 +278,49 @@ inline constexpr ProfileCase kProfileCases[] = {
      PROFILE_BYTES(PROFILE_WIDE_KEY PROFILE_WIDE250 "0\0001\0002\0003\0004\0005\0006\000"
                                                     "\x3c\xd8\xb5\xdf"),
      "A", "k", 257, PROFILE_TEXT250 "0123456", false, false},
+
+    // The default text, for a key not found or found without a value.
+    {"a missing key gives the default", PROFILE_BYTES("[A]\n"), "A", "k", 4, "none", true, true,
+     "none"},
+    {"a key without a value gives the default", PROFILE_BYTES("[A]\nk\n"), "A", "k", 4, "none",
+     true, true, "none"},
+    {"an empty value is no missing one", PROFILE_BYTES("[A]\nk=\n"), "A", "k", 0, "", true, true,
+     "none"},
+    {"the default's trailing spaces go", PROFILE_BYTES("[A]\n"), "A", "k", 5, " none", true, true,
+     " none  "},
+    {"only spaces go from the default, not tabs", PROFILE_BYTES("[A]\n"), "A", "k", 5, "none\t",
+     true, true, "none\t "},
+    {"only trailing spaces leave the default", PROFILE_BYTES("[A]\n"), "A", "k", 6, " none\t", true,
+     true, " none\t  "},
+    {"the default loses its quotes", PROFILE_BYTES("[A]\n"), "A", "k", 4, "none", true, true,
+     "'none'"},
+    {"the default loses its quotes after its spaces", PROFILE_BYTES("[A]\n"), "A", "k", 4, "none",
+     true, true, "\"none\"  "},
+    {"the default loses its single quotes after its spaces", PROFILE_BYTES("[A]\n"), "A", "k", 4,
+     "none", true, true, "'none'  "},
+    {"a default of a lone quote keeps it", PROFILE_BYTES("[A]\n"), "A", "k", 1, "\"", true, true,
+     "\""},
+
+    // The cut to small destinations, and the quote rule at the cut.
+    {"a value cut to nothing", PROFILE_BYTES("[A]\nk=abc"), "A", "k", 0, "", true, true, "", 1},
+    {"a cut value", PROFILE_BYTES("[A]\nk=abc"), "A", "k", 2, "ab", true, true, "", 3},
+    {"a value that just fits", PROFILE_BYTES("[A]\nk=abc"), "A", "k", 3, "abc", true, true, "", 4},
+    {"a quoted value cut to nothing", PROFILE_BYTES("[A]\nk=\"abc\""), "A", "k", 0, "", true, true,
+     "", 1},
+    {"a quoted value cut to one character", PROFILE_BYTES("[A]\nk=\"abc\""), "A", "k", 1, "a", true,
+     true, "", 2},
+    {"a quoted value cut to two characters", PROFILE_BYTES("[A]\nk=\"abc\""), "A", "k", 2, "ab",
+     true, true, "", 3},
+    // The text after the opening quote fits 4 bytes exactly; the platform then drops its last
+    // real character as if it were the closing quote.
+    {"a quoted value as long as the destination loses a character", PROFILE_BYTES("[A]\nk=\"abc\""),
+     "A", "k", 2, "ab", true, true, "", 4},
+    {"a quoted value that fits loses its quotes", PROFILE_BYTES("[A]\nk=\"abc\""), "A", "k", 3,
+     "abc", true, true, "", 5},
+    {"a quoted value one longer than the destination keeps the cut",
+     PROFILE_BYTES("[A]\nk=\"abcd\""), "A", "k", 3, "abc", true, true, "", 4},
+    {"two quotes into one byte", PROFILE_BYTES("[A]\nk=''"), "A", "k", 0, "", true, true, "", 1},
+    {"two quotes into two bytes", PROFILE_BYTES("[A]\nk=''"), "A", "k", 0, "", true, true, "", 2},
 };
 
 #undef PROFILE_BYTES

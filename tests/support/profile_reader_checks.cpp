@@ -5,8 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "profile/profile_memory.h"
+#include "profile/profile_lookup.h"
 #include "profile/profile_reader.h"
+#include "profile_bytes.h"
 #include "reference_profile_reader.h"
 
 namespace fuzz_checks {
@@ -27,84 +28,35 @@ constexpr std::int32_t kDestinationSizes[32] = {
     260, 0,  -1, INT_MIN, 1,  2,  3,   4,   5,   6,   7,   8,   9,   10,  11,   16,
     17,  31, 32, 33,      64, 99, 257, 258, 259, 261, 262, 263, 300, 520, 1000, 4096};
 
-// A file in memory handed out in pieces, with a read error where the plan says.
-class PlannedBytes final : public cdafields::ProfileByteSource {
+// A file in memory handed out in pieces as `plan` (byte 0) says, with a read error where it
+// says; ReadAt hands out pieces of the same largest size and fails from the same place on.
+testing_support::ProfileBytes Planned(const std::string& bytes, std::uint8_t plan,
+                                      std::uint64_t seed) {
+    testing_support::ProfileBytes file(bytes);
+    file.Pieces(kPieceSizes[plan & 0x0F], (plan & 0x10) != 0, seed);
+    if ((plan & 0x80) != 0) {
+        file.FailFrom(bytes.size() * ((plan >> 5) & 3) / 3);
+    }
+    return file;
+}
+
+// A version of the file as a lookup finds it, with a stand-in clock.
+class Opener final : public cdafields::ProfileFileOpener {
   public:
-    PlannedBytes(const std::string& bytes, std::uint8_t plan, std::uint64_t seed)
-        : bytes_(bytes),
-          largest_(kPieceSizes[plan & 0x0F]),
-          vary_((plan & 0x10) != 0),
-          fails_((plan & 0x80) != 0),
-          failAt_(bytes.size() * ((plan >> 5) & 3) / 3),
-          state_(seed) {}
-
-    std::ptrdiff_t Read(unsigned char* into, std::size_t capacity) override {
-        if (fails_ && consumed_ >= failAt_) {
-            return -1;
-        }
-        const std::size_t end = fails_ ? failAt_ : bytes_.size();
-        std::size_t count = std::min({capacity, end - consumed_, NextPiece()});
-        std::memcpy(into, bytes_.data() + consumed_, count);
-        consumed_ += count;
-        return static_cast<std::ptrdiff_t>(count);
-    }
-    bool fails() const { return fails_; }
-    bool failsAtOnce() const { return fails_ && failAt_ == 0; }
-
-  private:
-    std::size_t NextPiece() {
-        if (!vary_ || largest_ == kWhole) {
-            return largest_;
-        }
-        state_ = state_ * 6364136223846793005ull + 1442695040888963407ull;
-        return 1 + static_cast<std::size_t>(state_ >> 33) % largest_;
-    }
-
-    const std::string& bytes_;
-    const std::size_t largest_;
-    const bool vary_;
-    const bool fails_;
-    const std::size_t failAt_;
-    std::uint64_t state_;
-    std::size_t consumed_ = 0;
-};
-
-// One version of a file in memory, read as PlannedBytes reads it, with the identity the
-// sequence gives it. ReadAt hands out pieces of the same largest size and fails from the same
-// place on.
-class VersionedFile final : public cdafields::ProfileFile {
-  public:
-    VersionedFile(const std::string& bytes, const cdafields::ProfileFileIdentity& identity,
-                  std::uint8_t plan, std::uint64_t seed)
-        : bytes_(bytes), identity_(identity), planned_(bytes, plan, seed), plan_(plan) {}
-
-    std::ptrdiff_t Read(unsigned char* into, std::size_t capacity) override {
-        return planned_.Read(into, capacity);
-    }
-    std::ptrdiff_t ReadAt(std::uint64_t offset, unsigned char* into,
-                          std::size_t capacity) override {
-        if (planned_.fails() && offset >= bytes_.size() * ((plan_ >> 5) & 3) / 3) {
-            return -1;
-        }
-        if (offset >= bytes_.size()) {
-            return 0;
-        }
-        const std::size_t count = std::min({capacity, kPieceSizes[plan_ & 0x0F],
-                                            bytes_.size() - static_cast<std::size_t>(offset)});
-        std::memcpy(into, bytes_.data() + offset, count);
-        return static_cast<std::ptrdiff_t>(count);
-    }
-    bool Identity(cdafields::ProfileFileIdentity& identity) override {
+    Opener(testing_support::ProfileBytes& file, const cdafields::ProfileFileIdentity& identity,
+           const cdafields::ProfileTime& now)
+        : file_(file), identity_(identity), now_(now) {}
+    bool IdentityByName(cdafields::ProfileFileIdentity& identity) override {
         identity = identity_;
         return true;
     }
-    bool fails() const { return planned_.fails(); }
+    cdafields::ProfileTime Now() override { return now_; }
+    cdafields::ProfileFile* Open() override { return &file_; }
 
   private:
-    const std::string& bytes_;
-    const cdafields::ProfileFileIdentity identity_;
-    PlannedBytes planned_;
-    const std::uint8_t plan_;
+    testing_support::ProfileBytes& file_;
+    cdafields::ProfileFileIdentity identity_;
+    cdafields::ProfileTime now_;
 };
 
 std::uint64_t Hash(const std::uint8_t* data, std::size_t size) {
@@ -150,7 +102,7 @@ struct Run {
 std::string CallReader(const ProfileInput& input, const Lookup& lookup, const Run& run,
                        std::uint64_t seed, ProfileAnswer& answer, bool& failed,
                        bool& failedAtOnce) {
-    PlannedBytes source(input.file, run.pieces, seed);
+    testing_support::ProfileBytes source = Planned(input.file, run.pieces, seed);
     const std::int32_t destinationSize = kDestinationSizes[run.destination & 0x1F];
     std::vector<unsigned char> work(kWorkSizes[run.work & 0x0F]);
     std::vector<char> destination(destinationSize > 0 ? destinationSize : 1, '\x5A');
@@ -354,14 +306,14 @@ std::string CheckSequence(const ProfileInput& input, std::uint64_t hash) {
         const std::int32_t destinationSize = kDestinationSizes[run.destination & 0x1F];
         std::vector<unsigned char> work(kWorkSizes[run.work & 0x0F]);
         std::vector<char> destination(destinationSize > 0 ? destinationSize : 1, '\x5A');
-        VersionedFile opened(file, identity, run.pieces, r);
-        std::int32_t count = 0;
-        if (!memory.Recall(identity, lookup.section.c_str(), lookup.key.c_str(),
-                           input.defaultText.c_str(), destination.data(), destinationSize, count)) {
-            count = memory.Read(opened, lookup.section.c_str(), lookup.key.c_str(),
-                                input.defaultText.c_str(), destination.data(), destinationSize,
-                                work.data(), work.size());
-        }
+        testing_support::ProfileBytes opened = Planned(file, run.pieces, r);
+        opened.Identities({identity});
+        // The file changed at most 24 ns after the epoch: a read 3 seconds after it may keep
+        // what it reads; one 2 seconds after may not.
+        Opener opener(opened, identity, {(r >> 20) % 4 == 0 ? 2 : 3, 0});
+        const std::int32_t count = cdafields::LookUpProfileString(
+            memory, opener, lookup.section.c_str(), lookup.key.c_str(), input.defaultText.c_str(),
+            destination.data(), destinationSize, work.data(), work.size());
         ProfileAnswer got{count, ""};
         if (destinationSize > 0 && count >= 0 && count < destinationSize) {
             got.text.assign(destination.data(), static_cast<std::size_t>(count));

@@ -8,8 +8,9 @@
 
 namespace fuzz_checks {
 
-// The control bytes that give what the CD player field passes: the whole file at once, the
-// reader's 64 KB work buffer and a destination of 260 bytes.
+// The control bytes that give what the CD player field passes: the whole file at once, a large
+// work buffer (64 KB, the largest the inputs choose; the library's is 512 KB, and no answer
+// depends on the size) and a destination of 260 bytes.
 constexpr std::uint8_t kWholeFilePieces = 0x0F;
 constexpr std::uint8_t kFieldWorkBuffer = 0xFF;
 constexpr std::uint8_t kFieldDestination = 0;

@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "profile/profile_memory.h"
+#include "profile/profile_lookup.h"
 #include "profile/profile_reader.h"
+#include "profile_bytes.h"
 #include "profile_cases.h"
 
 namespace cdafields {
@@ -17,25 +18,8 @@ namespace {
 
 using testing_support::kProfileCaseDestinationSize;
 using testing_support::kProfileCases;
+using testing_support::ProfileBytes;
 using testing_support::ProfileCase;
-
-// A file in memory, handed out in pieces of at most `chunk` bytes.
-class MemoryBytes final : public ProfileByteSource {
-  public:
-    MemoryBytes(const std::string& bytes, std::size_t chunk) : bytes_(bytes), chunk_(chunk) {}
-    std::ptrdiff_t Read(unsigned char* into, std::size_t capacity) override {
-        const std::size_t count = std::min({capacity, chunk_, bytes_.size() - consumed_});
-        std::memcpy(into, bytes_.data() + consumed_, count);
-        consumed_ += count;
-        return static_cast<std::ptrdiff_t>(count);
-    }
-    std::size_t consumed() const { return consumed_; }
-
-  private:
-    const std::string& bytes_;
-    std::size_t chunk_;
-    std::size_t consumed_ = 0;
-};
 
 struct Answer {
     std::int32_t count;
@@ -74,7 +58,8 @@ Answer Read(ProfileByteSource& source, const Lookup& lookup) {
 }
 
 Answer Read(const std::string& file, const Lookup& lookup) {
-    MemoryBytes source(file, lookup.chunk);
+    ProfileBytes source(file);
+    source.Pieces(lookup.chunk);
     return Read(source, lookup);
 }
 
@@ -86,9 +71,14 @@ Answer Expected(const ProfileCase& c) {
     return {c.count, c.text};
 }
 
+// The lookup a row of the table makes.
+Lookup LookupOf(const ProfileCase& c) {
+    return {c.section, c.key, c.defaultText, c.destinationSize};
+}
+
 TEST(ProfileReader, ReadsEachRuleAsTheTableSays) {
     for (const ProfileCase& c : kProfileCases) {
-        EXPECT_EQ(Expected(c), Read(FileOf(c), {c.section, c.key})) << c.name;
+        EXPECT_EQ(Expected(c), Read(FileOf(c), LookupOf(c))) << c.name;
     }
 }
 
@@ -96,7 +86,7 @@ TEST(ProfileReader, TinyPiecesAndBuffersGiveTheSameAnswers) {
     for (const std::size_t chunk : {1, 2, 3, 7}) {
         for (const std::size_t workSize : {kProfileWorkMinimum, std::size_t{17}, std::size_t{64}}) {
             for (const ProfileCase& c : kProfileCases) {
-                Lookup lookup{c.section, c.key};
+                Lookup lookup = LookupOf(c);
                 lookup.chunk = chunk;
                 lookup.workSize = workSize;
                 EXPECT_EQ(Expected(c), Read(FileOf(c), lookup))
@@ -184,55 +174,6 @@ TEST(ProfileReader, HeadersOfOtherSectionsArePassedOver) {
     }
 }
 
-// A file made up as it is read: `head`, then `filler` repeated to `size` bytes, then `tail`.
-class MadeUpBytes final : public ProfileByteSource {
-  public:
-    MadeUpBytes(std::string head, const std::string& filler, std::uint64_t size, std::string tail)
-        : head_(std::move(head)), period_(filler.size()), size_(size), tail_(std::move(tail)) {
-        // Whole repeats, so that a run may start at any offset inside the first one.
-        while (block_.size() < 4096) {
-            block_ += filler;
-        }
-    }
-    std::ptrdiff_t Read(unsigned char* into, std::size_t capacity) override {
-        std::size_t count = 0;
-        while (count < capacity) {
-            const char* run = nullptr;
-            std::uint64_t left = 0;
-            if (position_ < head_.size()) {
-                run = head_.data() + position_;
-                left = head_.size() - position_;
-            } else if (position_ - head_.size() < size_) {
-                const std::uint64_t inFiller = position_ - head_.size();
-                const std::size_t offset = inFiller % period_;
-                run = block_.data() + offset;
-                left = std::min<std::uint64_t>(block_.size() - offset, size_ - inFiller);
-            } else if (position_ - head_.size() - size_ < tail_.size()) {
-                const std::size_t inTail = position_ - head_.size() - size_;
-                run = tail_.data() + inTail;
-                left = tail_.size() - inTail;
-            } else {
-                break;
-            }
-            const auto n =
-                static_cast<std::size_t>(std::min<std::uint64_t>(left, capacity - count));
-            std::memcpy(into + count, run, n);
-            count += n;
-            position_ += n;
-        }
-        return static_cast<std::ptrdiff_t>(count);
-    }
-    std::uint64_t consumed() const { return position_; }
-
-  private:
-    std::string head_;
-    std::size_t period_;
-    std::string block_;
-    std::uint64_t size_;
-    std::string tail_;
-    std::uint64_t position_ = 0;
-};
-
 TEST(ProfileReader, AHugeFileIsReadToTheSection) {
     constexpr std::uint64_t kHundredMegabytes = 100u << 20;
     struct Case {
@@ -245,7 +186,7 @@ TEST(ProfileReader, AHugeFileIsReadToTheSection) {
         {"one line of brackets", "[[]]", {1, "v"}},
     };
     for (const Case& c : cases) {
-        MadeUpBytes file("", c.filler, kHundredMegabytes, "\n[A]\nk=v\n");
+        ProfileBytes file("", c.filler, kHundredMegabytes, "\n[A]\nk=v\n");
         EXPECT_EQ(c.answer, Read(file, {"A", "k"})) << c.name;
         EXPECT_EQ(kHundredMegabytes + 9, file.consumed()) << c.name;
     }
@@ -265,7 +206,7 @@ TEST(ProfileReader, StopsReadingOnceTheAnswerIsKnown) {
         {"a value ended by a NUL", std::string("[A]\nk=v\0", 8), {1, "v"}},
     };
     for (const Case& c : cases) {
-        MadeUpBytes file(c.head, "k=late\n", kHundredMegabytes, "");
+        ProfileBytes file(c.head, "k=late\n", kHundredMegabytes, "");
         Lookup lookup{"A", "k"};
         lookup.workSize = kWork;
         EXPECT_EQ(c.answer, Read(file, lookup)) << c.name;
@@ -273,50 +214,11 @@ TEST(ProfileReader, StopsReadingOnceTheAnswerIsKnown) {
     }
 }
 
-TEST(ProfileReader, DefaultsAsThePlatformCopiesThem) {
-    struct Case {
-        const char* name;
-        const char* file;
-        const char* defaultText;
-        Answer answer;
-    } const cases[] = {
-        {"a missing key", "[A]\n", "none", {4, "none"}},
-        {"a key without a value", "[A]\nk\n", "none", {4, "none"}},
-        {"an empty value is no missing one", "[A]\nk=\n", "none", {0, ""}},
-        {"trailing spaces go", "[A]\n", " none  ", {5, " none"}},
-        {"only spaces go, not tabs", "[A]\n", "none\t ", {5, "none\t"}},
-        {"quotes go", "[A]\n", "'none'", {4, "none"}},
-        {"quotes go after the spaces", "[A]\n", "\"none\"  ", {4, "none"}},
-        {"a lone quote stays", "[A]\n", "\"", {1, "\""}},
-    };
-    for (const Case& c : cases) {
-        Lookup lookup{"A", "k", c.defaultText};
-        EXPECT_EQ(c.answer, Read(c.file, lookup)) << c.name;
-    }
-}
-
-// A file whose bytes run out in an error after `good` of them.
-class FailingBytes final : public ProfileByteSource {
-  public:
-    explicit FailingBytes(std::string good) : good_(std::move(good)) {}
-    std::ptrdiff_t Read(unsigned char* into, std::size_t capacity) override {
-        if (handedOut_ || good_.empty()) {
-            return -1;
-        }
-        handedOut_ = true;
-        const std::size_t count = std::min(capacity, good_.size());
-        std::memcpy(into, good_.data(), count);
-        return static_cast<std::ptrdiff_t>(count);
-    }
-
-  private:
-    std::string good_;
-    bool handedOut_ = false;
-};
-
 TEST(ProfileReader, AFileThatCannotBeReadGivesTheDefaultAsItStands) {
     for (const std::string good : {"", "[A]\nj=1\n", "[A]\nk=long"}) {
-        FailingBytes file(good);
+        // The good bytes, then an error.
+        ProfileBytes file(good);
+        file.FailFrom(good.size());
         Lookup lookup{"A", "k", "'none'  "};
         EXPECT_EQ((Answer{6, "'none'"}), Read(file, lookup)) << good;
     }
@@ -325,31 +227,8 @@ TEST(ProfileReader, AFileThatCannotBeReadGivesTheDefaultAsItStands) {
     EXPECT_EQ(std::string("'n\0", 3), std::string(destination.data(), 3));
 }
 
-TEST(ProfileReader, SmallDestinations) {
-    struct Case {
-        const char* value;
-        std::int32_t destinationSize;
-        Answer answer;
-    } const cases[] = {
-        {"abc", 1, {0, ""}},
-        {"abc", 3, {2, "ab"}},
-        {"abc", 4, {3, "abc"}},
-        {"\"abc\"", 1, {0, ""}},
-        {"\"abc\"", 2, {1, "a"}},
-        {"\"abc\"", 3, {2, "ab"}},
-        // The text after the opening quote fits 4 bytes exactly; the platform then drops its
-        // last real character as if it were the closing quote.
-        {"\"abc\"", 4, {2, "ab"}},
-        {"\"abc\"", 5, {3, "abc"}},
-        {"''", 1, {0, ""}},
-        {"''", 2, {0, ""}},
-    };
-    for (const Case& c : cases) {
-        Lookup lookup{"A", "k"};
-        lookup.destinationSize = c.destinationSize;
-        EXPECT_EQ(c.answer, Read(std::string("[A]\nk=") + c.value, lookup))
-            << c.value << " into " << c.destinationSize;
-    }
+// The default and cut rows are in the table; a destination of no bytes is left untouched.
+TEST(ProfileReader, NothingIsWrittenIntoADestinationOfNoBytes) {
     for (const std::int32_t size : {0, -1, -2147483647 - 1}) {
         Lookup lookup{"A", "k"};
         lookup.destinationSize = size;
@@ -403,46 +282,50 @@ TEST(ProfileReader, TheCutMayFallInsideACharacter) {
     EXPECT_EQ(value.substr(0, 259), answer.text);
 }
 
-// A file in memory with the identity a test gives it, which counts the bytes read from it.
-// Identity() answers `identities` in turn, the last one from then on.
-class KnownFile final : public ProfileFile {
-  public:
-    KnownFile(const std::string& bytes, std::vector<ProfileFileIdentity> identities)
-        : bytes_(bytes), identities_(std::move(identities)) {}
-    std::ptrdiff_t Read(unsigned char* into, std::size_t capacity) override {
-        const std::ptrdiff_t got = ReadAt(position_, into, capacity);
-        position_ += static_cast<std::size_t>(got);
-        return got;
-    }
-    std::ptrdiff_t ReadAt(std::uint64_t offset, unsigned char* into,
-                          std::size_t capacity) override {
-        if (failing_) {
-            return -1;
+// Where a section starts and ends in the file's bytes, found by the scan of the lookups.
+TEST(ProfileReader, FindsWhereASectionStartsAndEndsInTheFile) {
+    const std::string utf8Mark = "\xEF\xBB\xBF";
+    const struct {
+        const char* name;
+        std::string file;
+        const char* section;
+        bool found;
+        std::size_t begin, end;
+    } cases[] = {
+        {"between two others", "[A]\nk=1\n[B]\nk=2\n[C]\nk=3\n", "B", true, 8, 16},
+        {"the last, to the file's end", "[A]\nk=1\n[B]\nk=2\n", "b", true, 8, 16},
+        {"the first, after lines of no section", "; note\n  [A] \nk=1\n[B]\n", "A", true, 9, 18},
+        {"the next header indented", "[A]\nk=1\n \t[B]\n", "A", true, 0, 10},
+        {"a line starting with [ that is no header", "[A]\n[x\nk=1\n[B]\n", "A", true, 0, 11},
+        {"after a UTF-8 mark", utf8Mark + "[A]\nk=1\n[B]\n", "A", true, 3, 11},
+        {"the first of two of one name", "[A]\nk=1\n[A]\nk=2\n", "A", true, 0, 8},
+        {"no such section", "[A]\nk=1\n", "B", false, 0, 0},
+        {"no name", "k=1\n[A]\n", "", false, 0, 0},
+        {"UTF-16", std::string("\xFF\xFE[\0A\0]\0", 8), "A", false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
+            ProfileBytes source(c.file);
+            source.Pieces(chunk);
+            std::vector<unsigned char> work(kProfileWorkMinimum);
+            ProfileSectionPlace place;
+            EXPECT_EQ(c.found,
+                      FindProfileSection(source, c.section, work.data(), work.size(), place))
+                << c.name << ", pieces of " << chunk;
+            if (c.found) {
+                EXPECT_EQ(c.begin, place.begin) << c.name << ", pieces of " << chunk;
+                EXPECT_EQ(c.end, place.end) << c.name << ", pieces of " << chunk;
+            }
         }
-        const std::size_t from = std::min<std::size_t>(offset, bytes_.size());
-        const std::size_t count = std::min({capacity, std::size_t{64}, bytes_.size() - from});
-        std::memcpy(into, bytes_.data() + from, count);
-        read_ += count;
-        lowestOffset_ = std::min<std::uint64_t>(lowestOffset_, offset);
-        return static_cast<std::ptrdiff_t>(count);
     }
-    bool Identity(ProfileFileIdentity& identity) override {
-        identity = identities_[std::min(asked_++, identities_.size() - 1)];
-        return true;
-    }
-    void Fail() { failing_ = true; }
-    std::size_t read() const { return read_; }
-    std::uint64_t lowestOffset() const { return lowestOffset_; }
+}
 
-  private:
-    const std::string& bytes_;
-    std::vector<ProfileFileIdentity> identities_;
-    std::size_t position_ = 0;
-    std::size_t asked_ = 0;
-    std::size_t read_ = 0;
-    std::uint64_t lowestOffset_ = UINT64_MAX;
-    bool failing_ = false;
-};
+// A file in memory with the identities a test gives it, handed out in pieces of 64 bytes.
+ProfileBytes KnownFile(const std::string& bytes, std::vector<ProfileFileIdentity> identities) {
+    ProfileBytes file(bytes);
+    file.Pieces(64).Identities(std::move(identities));
+    return file;
+}
 
 ProfileFileIdentity IdentityNumber(std::uint64_t inode) {
     ProfileFileIdentity identity;
@@ -456,30 +339,56 @@ ProfileFileIdentity IdentityNumber(std::uint64_t inode) {
     return identity;
 }
 
-// Lookups as the library makes them: from memory when it answers, else through the file.
+// A moment kProfileSettleSeconds and more after IdentityNumber's change time: what is read then
+// may be kept.
+constexpr ProfileTime kSettled{1700000000 + kProfileSettleSeconds + 1, 0};
+
+// A file in memory as the lookup finds it: the identity its name reports, the stand-in clock.
+class Opener final : public ProfileFileOpener {
+  public:
+    Opener(ProfileBytes& file, const ProfileFileIdentity& identity, const ProfileTime& now)
+        : file_(file), identity_(identity), now_(now) {}
+    bool IdentityByName(ProfileFileIdentity& identity) override {
+        identity = identity_;
+        return true;
+    }
+    ProfileTime Now() override { return now_; }
+    ProfileFile* Open() override { return &file_; }
+
+  private:
+    ProfileBytes& file_;
+    ProfileFileIdentity identity_;
+    ProfileTime now_;
+};
+
+// Lookups as the library makes them: from memory when it answers, else through the file, each
+// read beginning at the stand-in clock's time.
 class Remembering {
   public:
     explicit Remembering(std::size_t textLimit = 4096)
         : memory_(std::make_unique<ProfileMemory>(textLimit)) {}
+    void SetClock(const ProfileTime& now) { now_ = now; }
 
-    Answer Ask(KnownFile& file, const ProfileFileIdentity& identity, const char* section,
-               const char* key) {
-        char destination[kProfileCaseDestinationSize];
-        std::int32_t count = 0;
-        if (!memory_->Recall(identity, section, key, "", destination, sizeof destination, count)) {
-            count = memory_->Read(file, section, key, "", destination, sizeof destination,
-                                  work_.data(), work_.size());
-        }
-        return {count, std::string(destination, static_cast<std::size_t>(count))};
+    Answer Ask(ProfileBytes& file, const ProfileFileIdentity& identity, const char* section,
+               const char* key, const char* defaultText = "",
+               std::int32_t destinationSize = kProfileCaseDestinationSize) {
+        std::vector<char> destination(static_cast<std::size_t>(destinationSize));
+        Opener opener(file, identity, now_);
+        const std::int32_t count =
+            LookUpProfileString(*memory_, opener, section, key, defaultText, destination.data(),
+                                destinationSize, work_.data(), work_.size());
+        return {count, std::string(destination.data(), static_cast<std::size_t>(count))};
     }
     Answer Ask(const std::string& bytes, const ProfileFileIdentity& identity, const char* section,
-               const char* key) {
-        KnownFile file(bytes, {identity});
-        return Ask(file, identity, section, key);
+               const char* key, const char* defaultText = "",
+               std::int32_t destinationSize = kProfileCaseDestinationSize) {
+        ProfileBytes file = KnownFile(bytes, {identity});
+        return Ask(file, identity, section, key, defaultText, destinationSize);
     }
 
   private:
     std::unique_ptr<ProfileMemory> memory_;
+    ProfileTime now_ = kSettled;
     std::vector<unsigned char> work_ = std::vector<unsigned char>(64 * 1024);
 };
 
@@ -490,8 +399,11 @@ TEST(ProfileMemory, ReadsEachRuleAsTheTableSaysFirstAndAgain) {
         for (const ProfileCase& c : kProfileCases) {
             const std::string file = FileOf(c);
             const ProfileFileIdentity identity = IdentityNumber(++inode);
-            EXPECT_EQ(Expected(c), lookups.Ask(file, identity, c.section, c.key)) << c.name;
-            EXPECT_EQ(Expected(c), lookups.Ask(file, identity, c.section, c.key))
+            EXPECT_EQ(Expected(c), lookups.Ask(file, identity, c.section, c.key, c.defaultText,
+                                               c.destinationSize))
+                << c.name;
+            EXPECT_EQ(Expected(c), lookups.Ask(file, identity, c.section, c.key, c.defaultText,
+                                               c.destinationSize))
                 << c.name << ", asked again";
         }
     }
@@ -517,28 +429,31 @@ TEST(ProfileMemory, AnswersAgainWithoutReadingTheFile) {
     for (const auto& c : cases) {
         Remembering lookups;
         const ProfileFileIdentity identity = IdentityNumber(7);
-        KnownFile first(database, {identity});
+        ProfileBytes first = KnownFile(database, {identity});
         EXPECT_EQ((Answer{3, "Two"}), lookups.Ask(first, identity, "2222", "artist")) << c.name;
         EXPECT_GE(first.read(), database.size()) << c.name;
-        KnownFile again(database, {identity});
+        ProfileBytes again = KnownFile(database, {identity});
         EXPECT_EQ(c.answer, lookups.Ask(again, identity, c.section, c.key)) << c.name;
         EXPECT_EQ(0u, again.read()) << c.name;
     }
 }
 
-// A section larger than the text kept is read again from its header, not from the start.
-TEST(ProfileMemory, ALargeSectionIsReadFromWhereItStarts) {
+// A section larger than the text kept is searched for again, from the file's start, at each
+// lookup; what else is kept still answers without a read.
+TEST(ProfileMemory, ASectionLargerThanTheTextKeptIsSearchedForAgain) {
     const std::string database = "[1111]\nartist=One\n[2222]\n" + std::string(300, ';') +
                                  "\nartist=Two\n0=second\n[3333]\nartist=Three\n" +
                                  std::string(300, ';');
     Remembering lookups(16);
     const ProfileFileIdentity identity = IdentityNumber(7);
-    KnownFile first(database, {identity});
+    ProfileBytes first = KnownFile(database, {identity});
     EXPECT_EQ((Answer{3, "Two"}), lookups.Ask(first, identity, "2222", "artist"));
-    KnownFile again(database, {identity});
+    ProfileBytes again = KnownFile(database, {identity});
     EXPECT_EQ((Answer{6, "second"}), lookups.Ask(again, identity, "2222", "0"));
-    EXPECT_EQ(database.find("[2222]"), again.lowestOffset());
-    EXPECT_LT(again.read(), database.size() - database.find("[2222]"));
+    EXPECT_EQ(0u, again.lowestOffset());
+    ProfileBytes absent = KnownFile(database, {identity});
+    EXPECT_EQ((Answer{0, ""}), lookups.Ask(absent, identity, "4444", "artist"));
+    EXPECT_EQ(0u, absent.read());
 }
 
 // Each part of the identity tells two versions apart; the bytes alone do not.
@@ -574,41 +489,71 @@ TEST(ProfileMemory, AnyChangeOfIdentityReadsTheFileAgain) {
     EXPECT_EQ((Answer{1, "1"}), lookups.Ask(after, IdentityNumber(7), "A", "k"));
 }
 
-// Under an identity it knows, a file whose section is not where it was (which no system
-// should report) is read through from its start.
-TEST(ProfileMemory, ASectionNotWhereItWasIsSearchedForAgain) {
-    const std::string large = std::string(300, ';');
-    const std::string before = "[1111]\nartist=One\n[2222]\n" + large + "\nartist=Two\n";
-    const std::string moved = "[2222]\n" + large + "\nartist=Moved\n[1111]\nartist=One\n";
-    Remembering lookups(16);
-    const ProfileFileIdentity identity = IdentityNumber(7);
-    EXPECT_EQ((Answer{3, "Two"}), lookups.Ask(before, identity, "2222", "artist"));
-    KnownFile file(moved, {identity});
-    EXPECT_EQ((Answer{5, "Moved"}), lookups.Ask(file, identity, "2222", "artist"));
-    EXPECT_EQ(0u, file.lowestOffset());
-}
-
 // Nothing is kept from a read that failed, or from a file that changed while it was read.
 TEST(ProfileMemory, KeepsNothingFromAnUncertainRead) {
     const std::string database = "[A]\nk=1\n" + std::string(200, ';') + "\n";
     {
         Remembering lookups;
         const ProfileFileIdentity identity = IdentityNumber(7);
-        KnownFile changing(database, {identity, IdentityNumber(8)});
+        ProfileBytes changing = KnownFile(database, {identity, IdentityNumber(8)});
         EXPECT_EQ((Answer{1, "1"}), lookups.Ask(changing, identity, "A", "k"));
-        KnownFile again(database, {identity});
+        ProfileBytes again = KnownFile(database, {identity});
         EXPECT_EQ((Answer{1, "1"}), lookups.Ask(again, identity, "A", "k"));
         EXPECT_GE(again.read(), database.size());
     }
     {
         Remembering lookups;
         const ProfileFileIdentity identity = IdentityNumber(7);
-        KnownFile failing(database, {identity});
-        failing.Fail();
+        ProfileBytes failing = KnownFile(database, {identity});
+        failing.FailFrom(0);
         EXPECT_EQ((Answer{0, ""}), lookups.Ask(failing, identity, "A", "k"));
-        KnownFile again(database, {identity});
+        ProfileBytes again = KnownFile(database, {identity});
         EXPECT_EQ((Answer{1, "1"}), lookups.Ask(again, identity, "A", "k"));
     }
+}
+
+// A write's times are stamped when it begins, so bytes read up to kProfileSettleSeconds after
+// the change time may be part of an unfinished write, or of one of two versions a coarse clock
+// stamps alike: they are not kept, and the file is read afresh until it has settled.
+TEST(ProfileMemory, KeepsNothingFromAFileThatChangedTooRecently) {
+    const std::string before = "[A]\nk=1\n";
+    const std::string after = "[A]\nk=2\n";  // same size, reported with the same identity
+    const ProfileFileIdentity identity = IdentityNumber(7);
+    const ProfileTime atTheLimit{identity.changedSeconds + kProfileSettleSeconds,
+                                 identity.changedNanoseconds};
+    const ProfileTime justPast{atTheLimit.seconds, atTheLimit.nanoseconds + 1};
+    const struct {
+        const char* name;
+        ProfileTime now;
+        bool kept;
+    } cases[] = {
+        {"the change time in the future", {identity.changedSeconds - 1, 0}, false},
+        {"at the change time", {identity.changedSeconds, identity.changedNanoseconds}, false},
+        {"a nanosecond before the limit", {atTheLimit.seconds, atTheLimit.nanoseconds - 1}, false},
+        {"at the limit", atTheLimit, false},
+        {"a nanosecond past the limit", justPast, true},
+        {"a second past the limit", {atTheLimit.seconds + 1, 0}, true},
+    };
+    for (const auto& c : cases) {
+        Remembering lookups;
+        lookups.SetClock(c.now);
+        EXPECT_EQ((Answer{1, "1"}), lookups.Ask(before, identity, "A", "k")) << c.name;
+        ProfileBytes rewritten = KnownFile(after, {identity});
+        // Kept: the memory answers, without a read, what the file held (the stated limit of a
+        // rewrite the system reports alike). Not kept: the file as it is now.
+        EXPECT_EQ((Answer{1, c.kept ? "1" : "2"}), lookups.Ask(rewritten, identity, "A", "k"))
+            << c.name;
+        EXPECT_EQ(c.kept, rewritten.read() == 0) << c.name;
+    }
+    // Once the file has settled, what is read is kept.
+    Remembering lookups;
+    lookups.SetClock(atTheLimit);
+    lookups.Ask(before, identity, "A", "k");
+    lookups.SetClock(justPast);
+    EXPECT_EQ((Answer{1, "2"}), lookups.Ask(after, identity, "A", "k"));
+    ProfileBytes again = KnownFile(before, {identity});
+    EXPECT_EQ((Answer{1, "2"}), lookups.Ask(again, identity, "A", "k"));
+    EXPECT_EQ(0u, again.read());
 }
 
 }  // namespace

@@ -26,47 +26,22 @@ std::ostream& operator<<(std::ostream& out, const ProfileAnswer& a) {
 
 namespace {
 
-using testing_support::kProfileCaseDestinationSize;
 using testing_support::kProfileCases;
 using testing_support::ProfileCase;
 
 TEST(ReferenceProfileReader, AnswersEachRuleAsTheTableSays) {
     for (const ProfileCase& c : kProfileCases) {
         EXPECT_EQ((ProfileAnswer{c.count, c.text}),
-                  ReferenceProfileString(std::string(c.file, c.fileSize), c.section, c.key, "",
-                                         kProfileCaseDestinationSize))
+                  ReferenceProfileString(std::string(c.file, c.fileSize), c.section, c.key,
+                                         c.defaultText, c.destinationSize))
             << c.name;
     }
 }
 
-TEST(ReferenceProfileReader, DefaultsAndCuts) {
-    struct Case {
-        const char* name;
-        const char* file;
-        const char* defaultText;
-        std::int32_t destinationSize;
-        ProfileAnswer answer;
-    } const cases[] = {
-        {"a missing key gives the default", "[A]\n", "none", 260, {4, "none"}},
-        {"a key without a value gives the default", "[A]\nk\n", "none", 260, {4, "none"}},
-        {"an empty value is no missing one", "[A]\nk=\n", "none", 260, {0, ""}},
-        {"only trailing spaces leave the default", "[A]\n", " none\t  ", 260, {6, " none\t"}},
-        {"the default loses its quotes", "[A]\n", "'none'  ", 260, {4, "none"}},
-        {"a cut value", "[A]\nk=abc", "", 3, {2, "ab"}},
-        {"a quoted value as long as the destination loses a character",
-         "[A]\nk=\"abc\"",
-         "",
-         4,
-         {2, "ab"}},
-        {"a quoted value one longer keeps the cut", "[A]\nk=\"abcd\"", "", 4, {3, "abc"}},
-        {"two quotes into one byte", "[A]\nk=''", "", 1, {0, ""}},
-        {"nothing for a destination of 0", "[A]\nk=v", "", 0, {0, ""}},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(c.answer,
-                  ReferenceProfileString(c.file, "A", "k", c.defaultText, c.destinationSize))
-            << c.name;
-    }
+// The default and cut rows are in the table; a destination of no bytes, and the default as it
+// stands for a file that cannot be read.
+TEST(ReferenceProfileReader, NoDestinationAndNoFile) {
+    EXPECT_EQ((ProfileAnswer{0, ""}), ReferenceProfileString("[A]\nk=v", "A", "k", "", 0));
     EXPECT_EQ((ProfileAnswer{6, "'none'"}), ReferenceDefaultOnly("'none'  ", 260));
     EXPECT_EQ((ProfileAnswer{2, "'n"}), ReferenceDefaultOnly("'none'", 3));
 }
@@ -96,6 +71,7 @@ TEST(ProfileReaderAgainstReference, EveryRowInPiecesAndSizes) {
             input.destination = run.destination;
             input.section = c.section;
             input.key = c.key;
+            input.defaultText = c.defaultText;
             input.file.assign(c.file, c.fileSize);
             const std::string bytes = input.Bytes();
             EXPECT_EQ("", CheckProfileInput(reinterpret_cast<const std::uint8_t*>(bytes.data()),

@@ -33,10 +33,10 @@ TEST(WindowsProfileString, ReadsEachRuleAsOurReaderDoes) {
         char text[kProfileCaseDestinationSize + 16];
         std::memset(text, 0x5A, sizeof text);
         const std::int32_t count = cdafields::LookupProfileString(
-            c.section, c.key, "", text, kProfileCaseDestinationSize, file.c_str());
+            c.section, c.key, c.defaultText, text, c.destinationSize, file.c_str());
         EXPECT_EQ(c.count, count) << c.name;
         EXPECT_EQ(c.text, std::string(text)) << c.name;
-        EXPECT_EQ(0x5A, static_cast<unsigned char>(text[kProfileCaseDestinationSize])) << c.name;
+        EXPECT_EQ(0x5A, static_cast<unsigned char>(text[c.destinationSize])) << c.name;
     }
 }
 
