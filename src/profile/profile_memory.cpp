@@ -245,7 +245,7 @@ void ProfileMemory::Remember(ProfileFile& file, ProfileName section, const Profi
     const std::uint64_t offset = bounds.headerAt() + markLength;
     kept->atFileEnd = !bounds.done();
     const std::uint64_t length = bounds.stoppedAt() - bounds.headerAt();
-    if (length > textLimit_) {
+    if (length > kSectionTextCapacity - textShortfall_) {
         return;
     }
     std::size_t got = 0;

@@ -80,7 +80,7 @@ class ProfileMemory {
     // Keeps the text of sections of at most `textLimit` bytes (up to its usual room); tests use
     // small limits to reach larger sections with small files.
     explicit ProfileMemory(std::size_t textLimit)
-        : textLimit_(textLimit < kSectionTextCapacity ? textLimit : kSectionTextCapacity) {}
+        : textShortfall_(textLimit < kSectionTextCapacity ? kSectionTextCapacity - textLimit : 0) {}
     ProfileMemory(const ProfileMemory&) = delete;
     ProfileMemory& operator=(const ProfileMemory&) = delete;
 
@@ -124,7 +124,9 @@ class ProfileMemory {
     void Remember(ProfileFile& file, ProfileName section, const ProfileScan& bounds,
                   bool passesBytes, std::size_t markLength);
 
-    std::size_t textLimit_ = kSectionTextCapacity;
+    // The usual room less the limit kept: zero by default, so that the process's memory is all
+    // zero bytes and takes no room in the library's file (its data would otherwise be stored).
+    std::size_t textShortfall_ = 0;
     bool known_ = false;  // the rest holds for identity_
     ProfileFileIdentity identity_;
     ProfileSectionNames names_;

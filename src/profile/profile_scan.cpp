@@ -323,7 +323,7 @@ bool EndsWord(unsigned char c) {
 
 void ProfileSectionNames::Clear() {
     std::memset(bits_, 0, sizeof bits_);
-    clean_ = true;
+    dirty_ = false;
     inWord_ = false;
     wordStarted_ = false;
     hash_ = 0;
@@ -376,7 +376,7 @@ const unsigned char* ProfileSectionNames::TakeWord(const unsigned char* p,
 
 void ProfileSectionNames::Scan(const unsigned char* p, const unsigned char* end) {
     const unsigned char* const begin = p;
-    const bool cleanAtBegin = clean_;
+    const bool cleanAtBegin = !dirty_;
     if (inWord_) {
         p = TakeWord(p, end);
     }
@@ -396,7 +396,7 @@ void ProfileSectionNames::Scan(const unsigned char* p, const unsigned char* end)
             p = TakeWord(p, end);
         }
     }
-    clean_ = OnlyBlanksBefore(begin, end, cleanAtBegin);
+    dirty_ = !OnlyBlanksBefore(begin, end, cleanAtBegin);
 }
 
 }  // namespace cdafields

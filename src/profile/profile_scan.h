@@ -149,7 +149,9 @@ class ProfileSectionNames {
     const unsigned char* TakeWord(const unsigned char* p, const unsigned char* end);
 
     std::uint64_t bits_[kBits / 64] = {};
-    bool clean_ = true;         // only white space since the last line end
+    // Something but white space since the last line end. Every member starts as zero bytes, so
+    // that the process's memory holding this set takes no room in the library's file.
+    bool dirty_ = false;
     bool inWord_ = false;       // a header's first word runs on into the next piece
     bool wordStarted_ = false;  // past the white space after "["
     std::uint64_t hash_ = 0;
