@@ -1,13 +1,17 @@
 // Queries through the built library, loaded as a host loads it, side by side with the floor
 // of what any reader must do: open, read 44 bytes, close; and for the first CD player lookup
-// after the database changed, open, read the whole database, close and scan it. Ends with a table
-// of ratios taken from the medians of one run, so the figures compare like with like on whatever
-// machine.
+// after the database changed, open, read the whole database, close and scan it. And cdainfo as a
+// whole process: --disc over a folder of one disc's tracks against the plain report of the same
+// folder. Ends with a table of ratios taken from the medians of one run, so the figures compare
+// like with like on whatever machine.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -28,6 +32,41 @@
 namespace {
 
 constexpr int kWalkFiles = 1000;
+
+// The whole disc cdainfo reads: as many tracks as a disc holds, of 4,000 sectors each (88
+// minutes in all, within a disc's 100).
+constexpr int kDiscTracks = 99;
+constexpr std::int32_t kDiscTrackSectors = 4000;
+
+// One run of the built cdainfo, its output thrown away.
+struct ChildRun {
+    int status;    // the exit status, or -1 when it did not exit
+    double cpuNs;  // the processor time it took, user and system
+};
+
+ChildRun RunCdainfo(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    std::vector<std::string> copies(arguments);
+    for (std::string& argument : copies) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0 ||
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) != 0) {
+        std::abort();
+    }
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    struct rusage usage {};
+    if (spawned != 0 || wait4(pid, &status, 0, &usage) != pid) {
+        std::abort();
+    }
+    const auto ns = [](const timeval& t) { return t.tv_sec * 1e9 + t.tv_usec * 1e3; };
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ns(usage.ru_utime) + ns(usage.ru_stime)};
+}
 
 // One query as a host makes it: a field and one of its units.
 struct FieldUnit {
@@ -75,6 +114,8 @@ struct Setup {
     std::unique_ptr<cdainfo::PluginLibrary> plugin;
     std::vector<FieldUnit> queries;  // every field in every unit, in catalogue order
     std::vector<DatabaseCopy> databases;
+    // cdainfo's command lines over the folder of one whole disc: --disc, and the plain report.
+    std::vector<std::string> discReport, plainReport;
 
     Setup() {
         std::string pattern =
@@ -92,6 +133,8 @@ struct Setup {
             std::snprintf(name, sizeof name, "walk/track%04d.cda", i);
             walk.push_back(Write(name, 0xD15C0000u + static_cast<std::uint32_t>(i)));
         }
+
+        WriteDisc();
 
         plugin = LoadOrExit(CDAFIELDS_PLUGIN_PATH);
         for (const auto& size : kDatabaseSizes) {
@@ -136,6 +179,43 @@ struct Setup {
             std::exit(1);
         }
         return loaded;
+    }
+    // A consistent disc: track 1 at sector 0, each track where the one before ends, each
+    // Red-Book start 150 frames after the sector start. Both reports must succeed on it, or the
+    // figures would be those of a refusal.
+    void WriteDisc() {
+        const std::filesystem::path disc = folder / "disc";
+        std::filesystem::create_directory(disc);
+        const auto minute = [](std::int32_t frames) { return frames / (60 * 75); };
+        const auto second = [](std::int32_t frames) { return frames / 75 % 60; };
+        const auto frame = [](std::int32_t frames) { return frames % 75; };
+        for (int track = 1; track <= kDiscTracks; ++track) {
+            char name[32];
+            std::snprintf(name, sizeof name, "track%02d.cda", track);
+            const std::int32_t start = (track - 1) * kDiscTrackSectors;
+            const std::int32_t redBook = start + 150;
+            std::ofstream((disc / name).string(), std::ios::binary)
+                << testing_support::TrackBuilder()
+                       .Serial(0xD15C0099)
+                       .Track(static_cast<std::int16_t>(track))
+                       .StartSector(start)
+                       .LengthSectors(kDiscTrackSectors)
+                       .StartMsf(minute(redBook), second(redBook), frame(redBook))
+                       .LengthMsf(minute(kDiscTrackSectors), second(kDiscTrackSectors),
+                                  frame(kDiscTrackSectors))
+                       .File();
+        }
+        const std::string plugin = std::string("--plugin=") + CDAFIELDS_PLUGIN_PATH;
+        discReport = {CDAFIELDS_CDAINFO_PATH, plugin, "--disc", disc.string()};
+        plainReport = {CDAFIELDS_CDAINFO_PATH, plugin, disc.string()};
+        for (const auto* command : {&discReport, &plainReport}) {
+            const int status = RunCdainfo(*command).status;
+            if (status != 0) {
+                std::fprintf(stderr, "cdainfo %s over the disc exited %d\n",
+                             command == &discReport ? "--disc" : "", status);
+                std::exit(1);
+            }
+        }
     }
     DatabaseCopy InstallWithDatabase(const char* label, std::size_t size,
                                      std::size_t sectionSize) const {
@@ -348,6 +428,21 @@ void Field8Floor(benchmark::State& state, const DatabaseCopy* copy) {
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(copy->size));
 }
 
+// cdainfo run over the disc's folder, one whole process an iteration. The benchmark's own
+// processor time is only the parent's spawn and wait: the child's is kept as a counter.
+void Cdainfo(benchmark::State& state, const std::vector<std::string>* command) {
+    double childCpuNs = 0;
+    for (auto _ : state) {
+        const ChildRun run = RunCdainfo(*command);
+        if (run.status != 0) {
+            std::abort();
+        }
+        childCpuNs += run.cpuNs;
+    }
+    state.counters["child_cpu_ns"] =
+        benchmark::Counter(childCpuNs, benchmark::Counter::kAvgIterations);
+}
+
 constexpr int kRepetitions = 7;
 BENCHMARK(Hit)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(Miss)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
@@ -376,8 +471,12 @@ class MedianKeeper : public benchmark::ConsoleReporter {
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
                 const double toNs = 1e9 / benchmark::GetTimeUnitMultiplier(run.time_unit);
+                // A benchmark of a child process reports the child's processor time.
+                const auto child = run.counters.find("child_cpu_ns");
                 medians_[run.run_name.function_name] = {run.GetAdjustedRealTime() * toNs,
-                                                        run.GetAdjustedCPUTime() * toNs};
+                                                        child != run.counters.end()
+                                                            ? child->second.value
+                                                            : run.GetAdjustedCPUTime() * toNs};
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -429,6 +528,9 @@ void PrintRatios(const MedianKeeper& m, const Setup& setup) {
             m.Of(std::string("Field8Changed/") + copy.label),
             m.Of(std::string("Field8Floor/") + copy.label), 1, "x", "");
     }
+    const Median discReport = m.Of("CdainfoDisc"), plainReport = m.Of("CdainfoPlain");
+    row("cdainfo --disc / cdainfo, one disc's 99 tracks, processes", discReport, plainReport, 1,
+        "x", "<= 2x");
 
     std::printf("\nMedians (wall)\n");
     if (ran(hit) && ran(miss) && ran(floor) && ran(checked)) {
@@ -441,6 +543,13 @@ void PrintRatios(const MedianKeeper& m, const Setup& setup) {
             "ns a file\n",
             walk.wall / kWalkFiles, setup.queries.size(), walkDatabase.wall / kWalkFiles,
             walkFloor.wall / kWalkFiles);
+    }
+    if (ran(discReport) && ran(plainReport)) {
+        std::printf(
+            "cdainfo over a disc of %d tracks: --disc %.2f ms, the plain report %.2f ms (their "
+            "processor time %.2f ms and %.2f ms)\n",
+            kDiscTracks, discReport.wall / 1e6, plainReport.wall / 1e6, discReport.cpu / 1e6,
+            plainReport.cpu / 1e6);
     }
     for (const DatabaseCopy& copy : setup.databases) {
         const Median present = m.Of(std::string("Field8Present/") + copy.label);
@@ -486,6 +595,15 @@ int main(int argc, char** argv) {
                 ->ReportAggregatesOnly(true)
                 ->Unit(benchmark::kMicrosecond);
         }
+    }
+    for (const auto& [name, command] : {std::make_pair("CdainfoDisc", &setup.discReport),
+                                        std::make_pair("CdainfoPlain", &setup.plainReport)}) {
+        // Real time decides the iterations: the parent's own processor time barely moves.
+        benchmark::RegisterBenchmark(name, Cdainfo, command)
+            ->Repetitions(kRepetitions)
+            ->ReportAggregatesOnly(true)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
     }
     MedianKeeper reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
