@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/platform_services.h"
+#include "platform/posix_descriptor.h"
 #include "profile/profile_answer.h"
 #include "profile/profile_lookup.h"
 
@@ -93,13 +94,6 @@ class OpenFile final : public ProfileFile {
 class PathOpener final : public ProfileFileOpener {
   public:
     explicit PathOpener(const char* path) : path_(path) {}
-    ~PathOpener() {
-        if (fd_ >= 0) {
-            close(fd_);  // a failed close changes nothing about what was read
-        }
-    }
-    PathOpener(const PathOpener&) = delete;
-    PathOpener& operator=(const PathOpener&) = delete;
 
     bool IdentityByName(ProfileFileIdentity& identity) override {
         struct stat info;
@@ -118,19 +112,20 @@ class PathOpener final : public ProfileFileOpener {
         return time;
     }
     ProfileFile* Open() override {
-        fd_ = open(path_, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+        const int fd =
+            descriptor_.emplace(open(path_, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK)).get();
         struct stat info;
-        if (fd_ < 0 || fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (fd < 0 || fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
             return nullptr;
         }
-        file_.emplace(fd_, info);  // no heap: the file lives inside the opener
+        file_.emplace(fd, info);  // no heap: the file lives inside the opener
         return &*file_;
     }
 
   private:
     const char* path_;
-    int fd_ = -1;
-    std::optional<OpenFile> file_;
+    std::optional<Descriptor> descriptor_;
+    std::optional<OpenFile> file_;  // reads through descriptor_, so declared after it
 };
 
 bool Append(char* path, std::size_t& length, const char* text, std::size_t count) {

@@ -192,11 +192,14 @@ std::int32_t ProfileMemory::Read(ProfileFile& file, const ProfileTime& readStart
         Forget();
         names_.Clear();
     }
+    // A file that changed a moment ago may still be being written: nothing it gives is kept, so
+    // its read stops at the answer, without the names of its sections.
+    const bool settled = SettledBefore(before, readStarted);
 
     ProfileDecoder decoder(file, work, workSize);
     ProfileScan scan(wanted, wantedKey, out, capacity);
     ProfileScan bounds(wanted);
-    ScansSideBySide scans(scan, bounds, sameFile ? nullptr : &names_);
+    ScansSideBySide scans(scan, bounds, sameFile || !settled ? nullptr : &names_);
     const ProfilePassEnd end = RunProfilePass(decoder, scans);
     if (end == ProfilePassEnd::Failed && scans.searching()) {
         return ProfileDefaultOnly(defaultText, destination, destinationSize);
@@ -206,12 +209,13 @@ std::int32_t ProfileMemory::Read(ProfileFile& file, const ProfileTime& readStart
     std::size_t markLength = 0;
     const bool passesBytes = decoder.PassesBytes(markLength);
     count = AnswerOfScan(scan, defaultText, out, capacity, !passesBytes);
-    if (complete) {
+    if (complete && !settled) {
+        Forget();
+    } else if (complete) {
         Remember(file, wanted, bounds, passesBytes, markLength);
-        // What was read must be all of one version of the file, and one no write was still
-        // copying into.
+        // What was read must be all of one version of the file.
         ProfileFileIdentity after;
-        if (file.Identity(after) && after == before && SettledBefore(before, readStarted)) {
+        if (file.Identity(after) && after == before) {
             known_ = true;
             identity_ = before;
         } else {
