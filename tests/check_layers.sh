@@ -11,7 +11,7 @@ rules=(
   "cdafields"
   "base       cdafields"
   "disc       cdafields base"
-  "titles     cdafields base disc"
+  "titles     cdafields base disc text"
   "text       cdafields base"
   "host       cdafields base"
   "track      cdafields base"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "system_text.h"
+#include "text/utf8_sequence.h"
 
 namespace cdainfo {
 
@@ -105,43 +106,16 @@ std::string Utf8OrReplacement(const std::string& text) {
     static const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
     std::string out;
     out.reserve(text.size());
-    const std::size_t size = text.size();
-    for (std::size_t i = 0; i < size;) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        if (lead < 0x80) {
-            out += text[i++];
-            continue;
-        }
-        // The well-formed sequences of Unicode's table 3-7: the second byte's range depends
-        // on the first, which rules out overlong forms, surrogates and values past U+10FFFF.
-        std::size_t trail = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            trail = 1;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            trail = 2;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            trail = 3;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        }
-        // A bad sequence becomes one U+FFFD for its longest valid start (the maximal subpart),
-        // and reading goes on at the first byte that did not fit.
-        std::size_t end = i + 1;
-        for (std::size_t k = 0; k < trail && end < size; ++k, ++end) {
-            const auto byte = static_cast<unsigned char>(text[end]);
-            if (byte < (k == 0 ? low : 0x80) || byte > (k == 0 ? high : 0xBF)) {
-                break;
-            }
-        }
-        if (trail > 0 && end == i + 1 + trail) {
-            out.append(text, i, trail + 1);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0; i < text.size();) {
+        const cdafields::Utf8Sequence next =
+            cdafields::NextUtf8Sequence(bytes + i, text.size() - i);
+        if (next.wellFormed) {
+            out.append(text, i, next.length);
         } else {
             out += kReplacement;
         }
-        i = end;
+        i += next.length;
     }
     return out;
 }
