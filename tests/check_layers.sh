@@ -12,6 +12,7 @@ rules=(
   "base       cdafields"
   "disc       cdafields base"
   "titles     cdafields base disc text"
+  "database   cdafields base profile text"
   "text       cdafields base"
   "host       cdafields base"
   "track      cdafields base"

@@ -28,21 +28,21 @@ std::int32_t ReadProfileString(ProfileByteSource& source, const char* section, c
     return AnswerOfScan(scan, defaultText, out, capacity, !decoder.PassesBytes(markLength));
 }
 
-bool FindProfileSection(ProfileByteSource& source, const char* section, unsigned char* work,
-                        std::size_t workSize, ProfileSectionPlace& place) {
+bool FindProfileSection(const unsigned char* text, std::size_t length, const char* section,
+                        ProfileSectionPlace& place) {
     const ProfileName wanted = TrimmedProfileName(section);
-    if (wanted.length == 0 || workSize < kProfileWorkMinimum) {
+    if (wanted.length == 0) {
         return false;
     }
-    ProfileDecoder decoder(source, work, workSize);
     ProfileScan bounds(wanted);
-    std::size_t markLength = 0;
-    if (RunProfilePass(decoder, bounds) == ProfilePassEnd::Failed ||
-        !decoder.PassesBytes(markLength) || !bounds.entered()) {
+    if (bounds.Scan(text, text + length)) {
+        bounds.Finish();
+    }
+    if (!bounds.entered()) {
         return false;
     }
-    place.begin = bounds.headerAt() + markLength;
-    place.end = bounds.sectionEndAt() + markLength;
+    place.begin = bounds.headerAt();
+    place.end = bounds.sectionEndAt();
     return true;
 }
 

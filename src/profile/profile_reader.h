@@ -32,15 +32,16 @@ std::int32_t ReadProfileString(ProfileByteSource& source, const char* section, c
                                std::int32_t destinationSize, unsigned char* work,
                                std::size_t workSize);
 
-// Where `section` is in the file `source` reads, found by the scan lookups make, in bytes from
-// the file's start: from the "[" of its header (the first header that gives the name) to the
-// "[" of the next header, or to the file's end. False when the file has no such section,
-// cannot be read, or is UTF-16 (whose text is no copy of its bytes). `work` as above.
+// Where `section` is in a file's text, found by the scan lookups make, in bytes from the text's
+// start: from the "[" of its header (the first header that gives the name) to the "[" of the
+// next header, or to the text's end. False when the text has no such section. The text is the
+// file's bytes after any UTF-8 mark; the writer of the database hands UTF-16 files in as one
+// byte per code unit, so that the offsets are the units'.
 struct ProfileSectionPlace {
     std::uint64_t begin = 0;
     std::uint64_t end = 0;
 };
-bool FindProfileSection(ProfileByteSource& source, const char* section, unsigned char* work,
-                        std::size_t workSize, ProfileSectionPlace& place);
+bool FindProfileSection(const unsigned char* text, std::size_t length, const char* section,
+                        ProfileSectionPlace& place);
 
 }  // namespace cdafields

@@ -282,40 +282,35 @@ TEST(ProfileReader, TheCutMayFallInsideACharacter) {
     EXPECT_EQ(value.substr(0, 259), answer.text);
 }
 
-// Where a section starts and ends in the file's bytes, found by the scan of the lookups.
-TEST(ProfileReader, FindsWhereASectionStartsAndEndsInTheFile) {
-    const std::string utf8Mark = "\xEF\xBB\xBF";
+// Where a section starts and ends in a file's text, found by the scan of the lookups.
+TEST(ProfileReader, FindsWhereASectionStartsAndEndsInTheText) {
     const struct {
         const char* name;
-        std::string file;
+        std::string text;
         const char* section;
         bool found;
         std::size_t begin, end;
     } cases[] = {
         {"between two others", "[A]\nk=1\n[B]\nk=2\n[C]\nk=3\n", "B", true, 8, 16},
-        {"the last, to the file's end", "[A]\nk=1\n[B]\nk=2\n", "b", true, 8, 16},
+        {"the last, to the text's end", "[A]\nk=1\n[B]\nk=2\n", "b", true, 8, 16},
+        {"the last, its last line without a line end", "[A]\nk=1\n[B]\nk=2", "B", true, 8, 15},
         {"the first, after lines of no section", "; note\n  [A] \nk=1\n[B]\n", "A", true, 9, 18},
         {"the next header indented", "[A]\nk=1\n \t[B]\n", "A", true, 0, 10},
         {"a line starting with [ that is no header", "[A]\n[x\nk=1\n[B]\n", "A", true, 0, 11},
-        {"after a UTF-8 mark", utf8Mark + "[A]\nk=1\n[B]\n", "A", true, 3, 11},
+        {"CR LF line ends", "[A]\r\nk=1\r\n[B]\r\n", "A", true, 0, 10},
         {"the first of two of one name", "[A]\nk=1\n[A]\nk=2\n", "A", true, 0, 8},
+        {"a header only", "[A]", "A", true, 0, 3},
         {"no such section", "[A]\nk=1\n", "B", false, 0, 0},
+        {"a name that only starts the same", "[AB]\nk=1\n", "A", false, 0, 0},
         {"no name", "k=1\n[A]\n", "", false, 0, 0},
-        {"UTF-16", std::string("\xFF\xFE[\0A\0]\0", 8), "A", false, 0, 0},
     };
     for (const auto& c : cases) {
-        for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{1} << 20}) {
-            ProfileBytes source(c.file);
-            source.Pieces(chunk);
-            std::vector<unsigned char> work(kProfileWorkMinimum);
-            ProfileSectionPlace place;
-            EXPECT_EQ(c.found,
-                      FindProfileSection(source, c.section, work.data(), work.size(), place))
-                << c.name << ", pieces of " << chunk;
-            if (c.found) {
-                EXPECT_EQ(c.begin, place.begin) << c.name << ", pieces of " << chunk;
-                EXPECT_EQ(c.end, place.end) << c.name << ", pieces of " << chunk;
-            }
+        ProfileSectionPlace place;
+        const auto text = reinterpret_cast<const unsigned char*>(c.text.data());
+        EXPECT_EQ(c.found, FindProfileSection(text, c.text.size(), c.section, place)) << c.name;
+        if (c.found) {
+            EXPECT_EQ(c.begin, place.begin) << c.name;
+            EXPECT_EQ(c.end, place.end) << c.name;
         }
     }
 }

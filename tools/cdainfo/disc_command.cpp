@@ -94,22 +94,40 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& 
         const titles::DiscIdentity identity{report.toc, report.musicBrainzId, report.freedbId};
         found->match = titles::MatchDisc(found->source, identity, {options.release, options.force});
     }
+    std::optional<FillResult> fill;
+    if (options.fill && matched && TitlesStatus(*found) == 0) {
+        fill = FillDatabase(SectionOfDisc(reports.front(), *found), options.fillOptions,
+                            options.pluginPath);
+    }
+    const bool dryRun = options.fillOptions.dryRun;
     if (options.json) {
-        std::function<void(std::ostream&)> titlesJson;
+        std::function<void(std::ostream&)> members;
         if (found) {
-            titlesJson = [&](std::ostream& titlesOut) {
+            members = [&](std::ostream& json) {
+                json << ",\n \"titles\": ";
                 if (matched) {
-                    PrintTitlesJson(titlesOut, *found);
+                    PrintTitlesJson(json, *found);
                 } else {
-                    titlesOut << "null";
+                    json << "null";
+                }
+                if (options.fill) {
+                    json << ",\n \"fill\": ";
+                    if (fill) {
+                        PrintFillJson(json, *fill, dryRun);
+                    } else {
+                        json << "null";
+                    }
                 }
             };
         }
-        PrintDiscJson(out, reports, problems, titlesJson);
+        PrintDiscJson(out, reports, problems, members);
     } else {
         PrintDiscTable(out, reports, problems);
         if (matched) {
             PrintTitlesTable(out, *found);
+        }
+        if (fill) {
+            PrintFillTable(out, *fill, dryRun);
         }
         if (reports.empty() && problems.empty()) {
             out << "no track files\n";
@@ -120,6 +138,9 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& 
     }
     if (matched && TitlesStatus(*found) != 0) {
         return TitlesStatus(*found);
+    }
+    if (fill && fill->status != 0) {
+        return fill->status;
     }
     return allIdentified && problems.empty() && !reports.empty() ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "database_fill.h"
 #include "disc/digest_services.h"
 #include "plugin_library.h"
 
@@ -16,6 +17,9 @@ struct DiscOptions {
     std::string from;     // --from FILE: the titles of the one disc the files make
     std::string release;  // --release MBID
     bool force = false;   // --force: take titles that do not match the disc
+    bool fill = false;    // --fill: write the titles into the CD player database
+    FillOptions fillOptions;
+    std::string pluginPath;  // the plugin loaded, whose database --fill writes by default
 };
 
 // Prints every disc of `files` and every file that is no track of one; answers the exit
@@ -23,6 +27,8 @@ struct DiscOptions {
 // (nothing named at all included), 2 when the hash library failed. With `from`: 2 also when
 // FILE cannot be read or parsed or the files make more than one disc, and when the disc was
 // identified 3 for several releases and none chosen, 4 for nothing in FILE for the disc.
+// With `fill`, once the titles are chosen: 2 when the database could not be written, 5 when
+// it has the disc's section and `replace` was not given, or another fill kept it locked.
 int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& files,
                    const DiscOptions& options, const cdafields::disc::DigestServices& digest,
                    std::ostream& out);

@@ -125,7 +125,7 @@ void PrintDiscTable(std::ostream& out, const std::vector<DiscReport>& discs,
 
 void PrintDiscJson(std::ostream& out, const std::vector<DiscReport>& discs,
                    const std::vector<FileProblem>& problems,
-                   const std::function<void(std::ostream&)>& titles) {
+                   const std::function<void(std::ostream&)>& members) {
     out << "{\"discs\": [\n";
     for (std::size_t i = 0; i < discs.size(); ++i) {
         PrintDiscJsonObject(out, discs[i]);
@@ -138,9 +138,8 @@ void PrintDiscJson(std::ostream& out, const std::vector<DiscReport>& discs,
             << (i + 1 < problems.size() ? "," : "") << '\n';
     }
     out << ']';
-    if (titles) {
-        out << ",\n \"titles\": ";
-        titles(out);
+    if (members) {
+        members(out);
     }
     out << "}\n";
 }

@@ -35,9 +35,9 @@ struct FileProblem {
 void PrintDiscTable(std::ostream& out, const std::vector<DiscReport>& discs,
                     const std::vector<FileProblem>& problems);
 // {"discs": [...], "problems": [...]}, in UTF-8 like every JSON document of cdainfo; with
-// `titles`, also "titles": the value it prints.
+// `members`, the further members it prints, each after its own comma.
 void PrintDiscJson(std::ostream& out, const std::vector<DiscReport>& discs,
                    const std::vector<FileProblem>& problems,
-                   const std::function<void(std::ostream&)>& titles = nullptr);
+                   const std::function<void(std::ostream&)>& members = nullptr);
 
 }  // namespace cdainfo

@@ -1,5 +1,6 @@
 // cdainfo: a command-line host for the plugin. It loads the library as a file manager would
-// and prints every field, in every unit, of the track files it is given. It only reads.
+// and prints every field, in every unit, of the track files it is given. It writes only when
+// asked to fill the CD player database (--fill).
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -131,6 +132,9 @@ int ShowReport(const cdainfo::Options& options) {
         disc.from = options.from;
         disc.release = options.release;
         disc.force = options.force;
+        disc.fill = options.fill;
+        disc.fillOptions = {options.database, options.replace, options.dryRun};
+        disc.pluginPath = choice.path;
         return Finish(
             cdainfo::RunDiscCommand(*plugin, files, disc, cdainfo::PlatformDigest(), std::cout));
     }

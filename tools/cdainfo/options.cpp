@@ -6,6 +6,8 @@ const char kUsage[] =
     "usage: cdainfo [--plugin PATH] [--json] [--detect] FILE|FOLDER...\n"
     "       cdainfo --disc [--plugin PATH] [--json] [--enhanced] FILE|FOLDER...\n"
     "       cdainfo --disc --from FILE [--release MBID] [--force] [--json] [--enhanced] ...\n"
+    "       cdainfo --disc --fill --from FILE [--release MBID] [--force] [--db PATH] [--replace]\n"
+    "               [--dry-run] [--json] [--enhanced] FILE|FOLDER...\n"
     "       cdainfo [--plugin PATH] --version\n"
     "       cdainfo --help\n"
     "  prints every field of each track file (every file of a FOLDER, not its subfolders)\n"
@@ -25,6 +27,12 @@ const char kUsage[] =
     "                 document (disc ID, TOC or release lookup) or an xmcd/CDDB entry\n"
     "  --release MBID with --from: the release to take when several match\n"
     "  --force        with --from: take titles that do not match the disc\n"
+    "  --fill         with --from: write the titles into the CD player database as the disc's\n"
+    "                 section, the whole file replaced at once; every other byte stays\n"
+    "  --db PATH      with --fill: the database to write; without it, the plugin's own\n"
+    "                 (beside the library on Linux, in the Windows folder on Windows)\n"
+    "  --replace      with --fill: replace the section the disc has already\n"
+    "  --dry-run      with --fill: print the section and its file, write nothing\n"
     "  --help         print this text\n"
     "a file that gives FileError shows so in the report, and why on standard error\n"
     "exit status: 0 every file read, 1 some file gave FileError, 2 usage error, no plugin\n"
@@ -32,7 +40,9 @@ const char kUsage[] =
     "  with --disc: 0 every disc identified, 1 a file could not be read or a disc not\n"
     "  identified, 2 usage error, no plugin or one that cannot be loaded, a folder that\n"
     "  cannot be listed, output not written (or the FILE of --from unreadable), 3 several\n"
-    "  releases match and none was chosen, 4 FILE has nothing for the disc\n";
+    "  releases match and none was chosen, 4 FILE has nothing for the disc, 5 with --fill:\n"
+    "  the disc has a section already (see --replace) or another fill kept the database\n"
+    "  locked; a database that could not be written is 2\n";
 
 namespace {
 
@@ -47,6 +57,7 @@ const ValueOption kPluginOption = {"--plugin", "a path", &Options::plugin};
 const ValueOption kValueOptions[] = {
     {"--from", "a file", &Options::from},
     {"--release", "an MBID", &Options::release},
+    {"--db", "a path", &Options::database},
 };
 
 // The value of `option` at argv[i], moving `i` past it. False when the argument is not this
@@ -99,6 +110,12 @@ std::string Misfit(const Options& options, const std::string& extra,
         ((!options.release.empty() || options.force) && options.from.empty())) {
         return "--from goes with --disc, --release and --force with --from";
     }
+    if (options.fill && options.from.empty()) {
+        return "--fill needs the titles: --from FILE";
+    }
+    if ((!options.database.empty() || options.replace || options.dryRun) && !options.fill) {
+        return "--db, --replace and --dry-run go with --fill";
+    }
     return std::string();
 }
 
@@ -132,7 +149,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             continue;
         }
         if (arg.size() > 1 && arg[0] == '-' && arg != "--json" && arg != "--detect" &&
-            arg != "--disc" && arg != "--enhanced" && arg != "--force" && arg != "--") {
+            arg != "--disc" && arg != "--enhanced" && arg != "--force" && arg != "--fill" &&
+            arg != "--replace" && arg != "--dry-run" && arg != "--") {
             error = "unknown option " + arg;
             break;
         }
@@ -148,6 +166,12 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             options.enhanced = true;
         } else if (arg == "--force") {
             options.force = true;
+        } else if (arg == "--fill") {
+            options.fill = true;
+        } else if (arg == "--replace") {
+            options.replace = true;
+        } else if (arg == "--dry-run") {
+            options.dryRun = true;
         } else if (arg == "--") {
             options.names.insert(options.names.end(), argv + i + 1, argv + argc);
             break;

@@ -22,13 +22,18 @@ struct Options {
     std::string from;                // with disc: the file of the disc's titles; empty when none
     std::string release;             // with from: the MBID of the release to take
     bool force = false;              // with from: take titles that do not match the disc
+    bool fill = false;               // with from: write the titles into the CD player database
+    std::string database;            // with fill: the database to write; empty for the plugin's
+    bool replace = false;            // with fill: replace the disc's section if it has one
+    bool dryRun = false;             // with fill: show the section and its file, write nothing
     std::vector<std::string> names;  // files and folders, in the order given
 };
 
 // Reads argv[1..argc-1]. False, with `error` saying what is wrong in one line, on a usage
 // error: an unknown option, --plugin without a path or given twice, a report without a file,
 // folder or --detect, --enhanced without --disc, --from without --disc,
-// --release or --force without --from, or --help or --version with anything else
+// --release or --force without --from, --fill without --from, --db, --replace or
+// --dry-run without --fill, or --help or --version with anything else
 // (--version takes --plugin).
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
 

@@ -1,0 +1,43 @@
+#include "database/database_value.h"
+
+namespace cdafields::database {
+
+namespace {
+
+// The blanks the reader trims around a value.
+bool IsBlank(char c) {
+    return (c >= '\t' && c <= '\r') || c == ' ' || c == '\x1A';
+}
+
+bool IsQuote(char c) {
+    return c == '"' || c == '\'';
+}
+
+}  // namespace
+
+std::string DatabaseValue(const std::string& title) {
+    std::string value;
+    value.reserve(title.size() + 2);
+    for (std::size_t i = 0; i < title.size(); ++i) {
+        const char c = title[i];
+        if (c == '\r' && i + 1 < title.size() && title[i + 1] == '\n') {
+            continue;  // the LF of the pair gives its one blank
+        }
+        value += c == '\r' || c == '\n' || c == '\0' ? ' ' : c;
+    }
+    std::size_t begin = 0;
+    std::size_t end = value.size();
+    while (begin < end && IsBlank(value[begin])) {
+        ++begin;
+    }
+    while (end > begin && IsBlank(value[end - 1])) {
+        --end;
+    }
+    value = value.substr(begin, end - begin);
+    if (value.size() >= 2 && IsQuote(value.front()) && value.back() == value.front()) {
+        return '"' + value + '"';
+    }
+    return value;
+}
+
+}  // namespace cdafields::database

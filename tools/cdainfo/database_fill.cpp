@@ -1,0 +1,143 @@
+#include "database_fill.h"
+
+#include <iostream>
+
+#include "database/database_edit.h"
+#include "database_file.h"
+#include "report.h"
+#include "text/number_text.h"
+
+namespace cdainfo {
+
+namespace {
+
+namespace database = cdafields::database;
+namespace titles = cdafields::titles;
+using database::Edit;
+
+// How long a fill waits for another to finish with the database.
+constexpr int kLockWaitSeconds = 10;
+
+#if defined(_WIN32)
+constexpr char kDeniedWayOut[] =
+    "; run cdainfo from an elevated prompt, or name another database with --db PATH";
+#else
+constexpr char kDeniedWayOut[] = "; name another database with --db PATH";
+#endif
+
+void Say(const std::string& message) {
+    std::cerr << "cdainfo: " << message << '\n';
+}
+
+// Says why `edit` changed nothing, and answers the status for it.
+int Refusal(const Edit& edit, const std::string& path, const std::string& serial) {
+    if (edit.outcome == Edit::Outcome::kExists) {
+        Say(path + ": the disc has a section [" + serial +
+            "] already; it is left as it is (--replace replaces it)");
+        return 5;
+    }
+    Say(path + ": " + database::EncodingName(edit.encoding) + ", the file's encoding, cannot hold " +
+        edit.unfit + " of the titles; nothing written (--db names a file in UTF-16 or UTF-8)");
+    return 2;
+}
+
+}  // namespace
+
+database::DiscSection SectionOfDisc(const DiscReport& report, const DiscTitles& found) {
+    const titles::Candidate& chosen = found.match.candidates.front();
+    const titles::Release& release = found.source.releases[chosen.release];
+    const titles::Medium& medium = release.media[chosen.medium];
+    database::DiscSection section;
+    const cdafields::NumberText serial = cdafields::HexText(report.serial);
+    section.serial.assign(serial.chars, serial.length);
+    section.artist = titles::CreditText(release.artist);
+    section.title = release.title;
+    for (std::size_t i = 0; i < report.tracks.size(); ++i) {
+        section.tracks.push_back(
+            i < medium.tracks.size() ? titles::ShownTrackTitle(release, medium.tracks[i]) : "");
+    }
+    return section;
+}
+
+FillResult FillDatabase(const database::DiscSection& section, const FillOptions& options,
+                        const std::string& pluginPath) {
+    FillResult result;
+    result.database =
+        options.database.empty() ? DefaultDatabasePath(pluginPath) : options.database;
+    database::EditRules rules = PlatformEditRules();
+    rules.replace = options.replace;
+    Edit edit;
+    const auto editor = [&](const std::optional<std::string>& old, std::string& bytes) {
+        edit = database::EditDatabase(old, section, rules);
+        if (edit.outcome == Edit::Outcome::kExists || edit.outcome == Edit::Outcome::kUnfit) {
+            return false;
+        }
+        bytes = std::move(edit.bytes);
+        return true;
+    };
+    DatabaseWriteError error;
+    DatabaseUpdate update = DatabaseUpdate::kLeft;
+    if (options.dryRun) {
+        std::optional<std::string> old;
+        std::string ignored;
+        update = ReadDatabaseFile(result.database, old, error) ? DatabaseUpdate::kLeft
+                                                                : DatabaseUpdate::kFailed;
+        if (update == DatabaseUpdate::kLeft) {
+            editor(old, ignored);
+        }
+    } else {
+        update = UpdateDatabaseFile(result.database, editor, kLockWaitSeconds, error);
+    }
+    switch (update) {
+        case DatabaseUpdate::kFailed:
+            Say(error.text + (error.folderDenied ? kDeniedWayOut : ""));
+            result.status = 2;
+            return result;
+        case DatabaseUpdate::kBusy:
+            Say(result.database + ": another fill held the database for " +
+                std::to_string(kLockWaitSeconds) + " s; nothing written");
+            result.status = 5;
+            return result;
+        case DatabaseUpdate::kLeft:
+        case DatabaseUpdate::kWritten:
+            break;
+    }
+    if (edit.outcome == Edit::Outcome::kExists || edit.outcome == Edit::Outcome::kUnfit) {
+        result.status = Refusal(edit, result.database, section.serial);
+        result.outcome = edit.outcome == Edit::Outcome::kExists ? "exists" : "unfit";
+        return result;
+    }
+    result.outcome = edit.outcome == Edit::Outcome::kReplaced ? "replaced" : "added";
+    result.encoding = database::EncodingName(edit.encoding);
+    result.section = database::SectionText(section, "\n");
+    return result;
+}
+
+void PrintFillTable(std::ostream& out, const FillResult& fill, bool dryRun) {
+    if (fill.section.empty()) {
+        return;
+    }
+    out << "  database      " << fill.database << '\n';
+    if (dryRun) {
+        out << "  dry run       section to be " << fill.outcome << ", " << fill.encoding
+            << "; nothing written:\n";
+    } else {
+        out << "  wrote         section " << fill.outcome << ", " << fill.encoding << ":\n";
+    }
+    std::size_t from = 0;
+    while (from < fill.section.size()) {
+        const std::size_t end = fill.section.find('\n', from);
+        out << "    " << fill.section.substr(from, end - from) << '\n';
+        from = end + 1;
+    }
+}
+
+void PrintFillJson(std::ostream& out, const FillResult& fill, bool dryRun) {
+    out << "{\"database\": " << JsonString(fill.database)
+        << ", \"dry_run\": " << (dryRun ? "true" : "false")
+        << ", \"outcome\": " << (fill.outcome.empty() ? "null" : JsonString(fill.outcome))
+        << ", \"encoding\": " << (fill.encoding.empty() ? "null" : JsonString(fill.encoding))
+        << ", \"section\": " << (fill.section.empty() ? "null" : JsonString(fill.section)) << '}';
+}
+
+}  // namespace cdainfo

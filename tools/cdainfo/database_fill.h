@@ -1,0 +1,42 @@
+// `cdainfo --disc --fill`: the chosen titles written into the CD player database as the disc's
+// section, or shown with --dry-run.
+#pragma once
+
+#include <ostream>
+#include <string>
+
+#include "database/disc_section.h"
+#include "disc_report.h"
+#include "disc_titles.h"
+
+namespace cdainfo {
+
+struct FillOptions {
+    std::string database;  // --db PATH; empty: where the plugin reads
+    bool replace = false;
+    bool dryRun = false;
+};
+
+// The section for the disc of `report` from the release `titles` chose: the serial as field 8
+// looks it up, the release's credited artist and title, one title per track of the disc
+// (`Artist / Title` for a track of another artist; empty for one the release lacks).
+cdafields::database::DiscSection SectionOfDisc(const DiscReport& report, const DiscTitles& titles);
+
+struct FillResult {
+    int status = 0;  // 0 written (or shown), 2 not written, 5 the section exists or the lock
+    std::string database;  // the file written, or that would be
+    std::string outcome;   // "added" or "replaced" (with dryRun: would be); "exists"; "unfit"
+    std::string encoding;
+    std::string section;  // the section's text, UTF-8
+};
+
+// Writes (or with dryRun only shows) the section into the database of `options`, or else the
+// one of the plugin at `pluginPath`. Refusals go to standard error, one line each.
+FillResult FillDatabase(const cdafields::database::DiscSection& section,
+                        const FillOptions& options, const std::string& pluginPath);
+
+// The lines that report a fill below the disc's titles, and its JSON object.
+void PrintFillTable(std::ostream& out, const FillResult& fill, bool dryRun);
+void PrintFillJson(std::ostream& out, const FillResult& fill, bool dryRun);
+
+}  // namespace cdainfo
