@@ -71,9 +71,8 @@ Edit EditDatabase(const std::optional<std::string>& old, const DiscSection& sect
     const std::string text = ScanText(bytes, edit.encoding);
 
     ProfileSectionPlace place;
-    const bool found =
-        FindProfileSection(reinterpret_cast<const unsigned char*>(text.data()), text.size(),
-                           section.serial.c_str(), place);
+    const bool found = FindProfileSection(reinterpret_cast<const unsigned char*>(text.data()),
+                                          text.size(), section.serial.c_str(), place);
     if (found && !rules.replace) {
         edit.outcome = Edit::Outcome::kExists;
         return edit;

@@ -112,9 +112,8 @@ std::string ScanText(const std::string& bytes, DatabaseEncoding encoding) {
     for (std::size_t i = mark; i < bytes.size(); i += 2) {
         const auto first = static_cast<unsigned char>(bytes[i]);
         const unsigned second = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0;
-        const unsigned unit = i + 1 < bytes.size() ? (little ? first | second << 8
-                                                             : first << 8 | second)
-                                                   : first;
+        const unsigned unit =
+            i + 1 < bytes.size() ? (little ? first | second << 8 : first << 8 | second) : first;
         text += unit < 0x80 ? static_cast<char>(unit) : '\x80';
     }
     return text;

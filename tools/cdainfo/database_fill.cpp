@@ -36,8 +36,9 @@ int Refusal(const Edit& edit, const std::string& path, const std::string& serial
             "] already; it is left as it is (--replace replaces it)");
         return 5;
     }
-    Say(path + ": " + database::EncodingName(edit.encoding) + ", the file's encoding, cannot hold " +
-        edit.unfit + " of the titles; nothing written (--db names a file in UTF-16 or UTF-8)");
+    Say(path + ": " + database::EncodingName(edit.encoding) +
+        ", the file's encoding, cannot hold " + edit.unfit +
+        " of the titles; nothing written (--db names a file in UTF-16 or UTF-8)");
     return 2;
 }
 
@@ -62,8 +63,7 @@ database::DiscSection SectionOfDisc(const DiscReport& report, const DiscTitles& 
 FillResult FillDatabase(const database::DiscSection& section, const FillOptions& options,
                         const std::string& pluginPath) {
     FillResult result;
-    result.database =
-        options.database.empty() ? DefaultDatabasePath(pluginPath) : options.database;
+    result.database = options.database.empty() ? DefaultDatabasePath(pluginPath) : options.database;
     database::EditRules rules = PlatformEditRules();
     rules.replace = options.replace;
     Edit edit;
@@ -81,7 +81,7 @@ FillResult FillDatabase(const database::DiscSection& section, const FillOptions&
         std::optional<std::string> old;
         std::string ignored;
         update = ReadDatabaseFile(result.database, old, error) ? DatabaseUpdate::kLeft
-                                                                : DatabaseUpdate::kFailed;
+                                                               : DatabaseUpdate::kFailed;
         if (update == DatabaseUpdate::kLeft) {
             editor(old, ignored);
         }

@@ -23,7 +23,7 @@ struct FillOptions {
 cdafields::database::DiscSection SectionOfDisc(const DiscReport& report, const DiscTitles& titles);
 
 struct FillResult {
-    int status = 0;  // 0 written (or shown), 2 not written, 5 the section exists or the lock
+    int status = 0;        // 0 written (or shown), 2 not written, 5 the section exists or the lock
     std::string database;  // the file written, or that would be
     std::string outcome;   // "added" or "replaced" (with dryRun: would be); "exists"; "unfit"
     std::string encoding;
@@ -32,8 +32,8 @@ struct FillResult {
 
 // Writes (or with dryRun only shows) the section into the database of `options`, or else the
 // one of the plugin at `pluginPath`. Refusals go to standard error, one line each.
-FillResult FillDatabase(const cdafields::database::DiscSection& section,
-                        const FillOptions& options, const std::string& pluginPath);
+FillResult FillDatabase(const cdafields::database::DiscSection& section, const FillOptions& options,
+                        const std::string& pluginPath);
 
 // The lines that report a fill below the disc's titles, and its JSON object.
 void PrintFillTable(std::ostream& out, const FillResult& fill, bool dryRun);
