@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# `cdainfo --disc --fill` as a user runs it: into the database beside a copy of the library (the
+# one the plugin reads), what it prints, what it refuses and with which exit status, and that
+# the plugin then shows the titles. The safety of the write itself has its own test.
+#   cdainfo_fill_test.sh CDAINFO LIBRARY SOURCE_DIR
+set -u
+cdainfo=$(readlink -f "$1") source=$(readlink -f "$3")
+fixtures=$source/tests/fixtures/titles
+tracks=("$source"/examples/track*.cda)
+stage=$(mktemp -d)
+trap 'rm -rf "$stage"' EXIT
+mkdir "$stage/plugin"
+cp "$2" "$stage/plugin/"
+library=$stage/plugin/$(basename "$2")
+database=$stage/plugin/cdplayer.ini
+fail=0
+failed() { echo "FAIL: $*"; cat "$stage/out" "$stage/err"; fail=1; }
+
+# run description expected-status grep-pattern... -- arguments...
+run() {
+    local what=$1 want=$2; shift 2
+    local patterns=()
+    while [ "$1" != -- ]; do patterns+=("$1"); shift; done
+    shift
+    timeout 30 "$cdainfo" --plugin "$library" "$@" >"$stage/out" 2>"$stage/err"
+    local got=$?
+    [ "$got" = "$want" ] || { failed "$what: exit $got, expected $want"; return; }
+    for pattern in "${patterns[@]}"; do
+        grep -qE -- "$pattern" "$stage/out" "$stage/err" ||
+            failed "$what: no line matches \"$pattern\""
+    done
+}
+same() { cmp -s "$1" "$2" || failed "$3: the database changed"; }
+
+lanterns=(--from "$fixtures/discid-one-release.json")
+run "--fill without titles" 2 "--fill needs the titles: --from FILE" -- --disc --fill "${tracks[@]}"
+run "--replace without --fill" 2 "--db, --replace and --dry-run go with --fill" \
+    -- --disc --replace "${lanterns[@]}" "${tracks[@]}"
+
+run "a dry run" 0 "database +$database" "section to be added, UTF-8; nothing written" \
+    "^    \[8A0F2C1D\]$" "^    artist=The Lanterns$" "^    numtracks=12$" \
+    "^    9=The Lanterns & Ada Wren / Copper Sky$" "^    11=Home by Morning$" \
+    -- --disc --fill --dry-run "${lanterns[@]}" "${tracks[@]}"
+[ -z "$(ls "$stage/plugin" | grep -v "^$(basename "$library")$")" ] ||
+    failed "a dry run left files: $(ls "$stage/plugin")"
+
+run "the first fill" 0 "database +$database" "wrote +section added, UTF-8:" \
+    -- --disc --fill "${lanterns[@]}" "${tracks[@]}"
+run "the plugin shows the titles" 0 "\[track title\] +Slow Tide$" "\[artist\] +The Lanterns$" \
+    "\[cd title\] +Lights Along the Coast$" "\[numtracks\] +12$" -- "$source/examples/track03.cda"
+run "the disc's report shows it in the database" 0 \
+    'database +"Lights Along the Coast" by The Lanterns' -- --disc "${tracks[@]}"
+
+cp "$database" "$stage/first"
+run "a second fill" 5 "the disc has a section \[8A0F2C1D\] already.*--replace" \
+    -- --disc --fill "${lanterns[@]}" "${tracks[@]}"
+same "$stage/first" "$database" "a second fill"
+run "a second fill's dry run says the same" 5 "\[8A0F2C1D\] already" \
+    -- --disc --fill --dry-run "${lanterns[@]}" "${tracks[@]}"
+
+# Replacing keeps every other byte: the file now also has lines of another program.
+printf '; kept\r\n[11111111]\r\nartist=Other' >"$stage/other"
+{ cat "$stage/other"; printf '\r\n'; } >"$database"
+run "--replace with an xmcd entry" 0 "wrote +section added" \
+    -- --disc --fill --replace --from "$fixtures/lanterns.xmcd" "${tracks[@]}"
+head -c "$(stat -c %s "$stage/other")" "$database" | cmp -s - "$stage/other" ||
+    failed "the bytes before the section changed"
+grep -q $'^numtracks=12\r$' "$database" || failed "the section does not take the file's CR LF"
+
+# Nothing is written when the titles are not chosen.
+cp "$database" "$stage/before"
+run "several releases" 3 "pick one with --release" \
+    -- --disc --fill --replace --from "$fixtures/toc-two-releases.json" "${tracks[@]}"
+run "another disc's entry" 4 "refused" \
+    -- --disc --fill --replace --from "$fixtures/lanterns-wrong-discid.xmcd" "${tracks[@]}"
+same "$stage/before" "$database" "titles not chosen"
+
+# --db: a UTF-16 file stays UTF-16, its mark first; JSON names the file.
+printf '\xff\xfe[\0A\0]\0\r\0\n\0' >"$stage/utf16.ini"
+run "--db into a UTF-16 file, as JSON" 0 "\"fill\": \{\"database\": \"$stage/utf16.ini\"" \
+    '"outcome": "added", "encoding": "UTF-16LE"' \
+    -- --disc --fill --json --db "$stage/utf16.ini" "${lanterns[@]}" "${tracks[@]}"
+iconv -f UTF-16 -t UTF-8 "$stage/utf16.ini" | grep -q $'^0=Harbour Lights\r$' ||
+    failed "the UTF-16 file does not hold the section in UTF-16"
+run "--db into a folder that is not there" 2 "$stage/none: no such folder" \
+    -- --disc --fill --db "$stage/none/cdplayer.ini" "${lanterns[@]}" "${tracks[@]}"
+
+exit $fail
