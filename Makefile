@@ -1,6 +1,7 @@
 # The two commands of the README, and the faster targets behind them.
-#   make run         build the plugin and cdainfo only (needs CMake, g++ and libssl-dev), show every
-#                    field of the example tracks
+#   make run         build the plugin and cdainfo only (needs CMake, g++, libssl-dev,
+#                    libcurl4-openssl-dev and nlohmann-json3-dev), show every field of the
+#                    example tracks
 #   make test        install what is missing, build every target, run every test
 #   make fuzz        fuzz every target for FUZZ_SECONDS each (default 600)
 #   make bench       measure queries against the bare file calls; prints a table of ratios

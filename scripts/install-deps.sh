@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need, and nothing that is already there.
-#   scripts/install-deps.sh run       CMake, g++, libcrypto (cdainfo's disc IDs) and nlohmann/json
+#   scripts/install-deps.sh run       CMake, g++, libcrypto (cdainfo's disc IDs), nlohmann/json
 #                                     (its --from documents; header-only, so the Windows builds
-#                                     use the same headers): enough for the plugin and cdainfo
+#                                     use the same headers) and libcurl (its --musicbrainz
+#                                     lookups): enough for the plugin and cdainfo
 #   scripts/install-deps.sh dist      the above plus zip, mingw-w64 (posix thread model) and
 #                                     GoogleTest's sources (the Windows builds configure their
 #                                     tests, though make dist builds none): what make dist needs
@@ -16,7 +17,7 @@
 set -euo pipefail
 want=${1:-native}
 
-pkgs=(cmake make g++ libssl-dev nlohmann-json3-dev)
+pkgs=(cmake make g++ libssl-dev nlohmann-json3-dev libcurl4-openssl-dev)
 mingw=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686
        binutils-mingw-w64-x86-64)
 if [ "$want" = dist ]; then

@@ -67,7 +67,7 @@ release["media"][0]["position"] = 2
 release["media"].insert(0, first)
 json.dump(release, open(sys.argv[2], "w", encoding="utf-8"))
 PY
-run "the matching medium of a two-disc release" 0 "medium +2 of 2$" "title 1 +Harbour Lights$" \
+run "the matching medium of a two-disc release" 0 "medium +2 of 2, 12 tracks$" "title 1 +Harbour Lights$" \
     -- --from "$stage/two-discs.json"
 
 # An older entry in Latin-1 comes out as UTF-8.
@@ -86,7 +86,7 @@ for arguments in "--from $fixtures/lanterns.xmcd" "--disc --release $first" "--d
     # shellcheck disable=SC2086  # the arguments are words
     timeout 20 "$cdainfo" --plugin "$library" $arguments "${tracks[0]}" >/dev/null 2>"$stage/err"
     status=$?
-    if [ "$status" != 2 ] || ! grep -q "goes with" "$stage/err"; then
+    if [ "$status" != 2 ] || ! grep -qE "go(es)? with" "$stage/err"; then
         echo "FAIL: $arguments: exit $status, expected 2 and a usage line"; cat "$stage/err"; fail=1
     fi
 done

@@ -13,6 +13,7 @@ rules=(
   "disc       cdafields base"
   "titles     cdafields base disc text"
   "database   cdafields base profile text"
+  "lookup     cdafields base disc titles"
   "text       cdafields base"
   "host       cdafields base"
   "track      cdafields base"

@@ -12,6 +12,8 @@
 #include "disc_report.h"
 #include "disc_titles.h"
 #include "disc_tracks.h"
+#include "lookup/musicbrainz_client.h"
+#include "service_transport.h"
 
 namespace cdainfo {
 
@@ -49,6 +51,30 @@ DiscReport Identify(const PluginLibrary& plugin, const disc::DiscFiles& files,
     return report;
 }
 
+// The disc's titles from the web service, in `found`; false, with the reason said, when the
+// service could not be asked or did not answer.
+bool LookUpTitles(const DiscReport& report, const DiscOptions& options, DiscTitles& found) {
+    TransportSettings settings;
+    settings.userAgent = options.userAgent;
+    settings.timeoutSeconds = options.timeoutSeconds;
+    settings.allowPlainHttp = true;  // only the address the user named can be http://
+    std::string error;
+    const auto transport = MakeTransport(settings, error);
+    if (!transport) {
+        std::cerr << "cdainfo: " << error << '\n';
+        return false;
+    }
+    cdafields::lookup::MusicBrainzClient client(options.serviceAddress, *transport, SystemClock());
+    cdafields::lookup::LookupResult result = client.LookUpDisc(report.toc, report.musicBrainzId);
+    if (!result.error.empty()) {
+        std::cerr << "cdainfo: " << result.error << '\n';
+        return false;
+    }
+    found.file = result.address;
+    found.source = std::move(result.source);
+    return true;
+}
+
 }  // namespace
 
 int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& files,
@@ -83,10 +109,16 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& 
         reports.push_back(Identify(plugin, found, options, digest, digestFailed));
         allIdentified = allIdentified && reports.back().fault.empty();
     }
-    if (found && reports.size() > 1) {
-        std::cerr << "cdainfo: --from holds the titles of one disc; the files make "
-                  << reports.size() << '\n';
+    if ((found || options.musicBrainz) && reports.size() > 1) {
+        std::cerr << "cdainfo: " << (found ? "--from" : "--musicbrainz")
+                  << " takes the titles of one disc; the files make " << reports.size() << '\n';
         return 2;
+    }
+    if (options.musicBrainz && !reports.empty() && reports.front().fault.empty()) {
+        found.emplace();
+        if (!LookUpTitles(reports.front(), options, *found)) {
+            return 2;
+        }
     }
     const bool matched = found && !reports.empty() && reports.front().fault.empty();
     if (matched) {

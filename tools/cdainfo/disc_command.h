@@ -19,14 +19,19 @@ struct DiscOptions {
     bool force = false;   // --force: take titles that do not match the disc
     bool fill = false;    // --fill: write the titles into the CD player database
     FillOptions fillOptions;
-    std::string pluginPath;  // the plugin loaded, whose database --fill writes by default
+    std::string pluginPath;      // the plugin loaded, whose database --fill writes by default
+    bool musicBrainz = false;    // --musicbrainz: the titles from the web service
+    std::string serviceAddress;  // its address up to /ws/2
+    std::string userAgent;
+    long timeoutSeconds = 15;
 };
 
 // Prints every disc of `files` and every file that is no track of one; answers the exit
 // status: 0 when every file made part of a disc and every disc was identified, 1 otherwise
 // (nothing named at all included), 2 when the hash library failed. With `from`: 2 also when
 // FILE cannot be read or parsed or the files make more than one disc, and when the disc was
-// identified 3 for several releases and none chosen, 4 for nothing in FILE for the disc.
+// identified 3 for several releases and none chosen, 4 for nothing in FILE for the disc. With
+// `musicBrainz` the same, the service standing for FILE, and 2 also for a request that failed.
 // With `fill`, once the titles are chosen: 2 when the database could not be written, 5 when
 // it has the disc's section and `replace` was not given, or another fill kept it locked.
 int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& files,

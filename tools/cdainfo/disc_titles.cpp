@@ -142,7 +142,8 @@ void PrintTitlesTable(std::ostream& out, const DiscTitles& titles) {
         << "  date          " << OrDash(release.date) << '\n'
         << "  country       " << OrDash(release.country) << '\n'
         << "  MBID          " << OrDash(release.id) << '\n'
-        << "  medium        " << MediumText(release, c) << '\n';
+        << "  medium        " << MediumText(release, c) << ", "
+        << release.media[c.medium].trackCount << " tracks\n";
     const auto& tracks = release.media[c.medium].tracks;
     if (tracks.empty()) {
         out << "  no track titles in the file\n";

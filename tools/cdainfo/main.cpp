@@ -3,6 +3,7 @@
 // asked to fill the CD player database (--fill).
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
@@ -11,6 +12,7 @@
 
 #include "disc_command.h"
 #include "file_error_reason.h"
+#include "lookup/service_address.h"
 #include "options.h"
 #include "platform_digest.h"
 #include "plugin_choice.h"
@@ -89,6 +91,39 @@ bool ExpandArguments(const std::vector<std::string>& names, std::vector<std::str
     return true;
 }
 
+// The first of the option's value, the environment variable's and the fallback that is given.
+std::string FirstGiven(const std::string& option, const char* variable, const char* fallback) {
+    if (!option.empty()) {
+        return option;
+    }
+    const char* value = std::getenv(variable);
+    return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+// The web service's address and the User-Agent, from the options, the environment or the
+// defaults; false, with `error` naming where the bad value came from, when one is unusable.
+bool SetUpService(const cdainfo::Options& options, cdainfo::DiscOptions& disc, std::string& error) {
+    namespace lookup = cdafields::lookup;
+    disc.serviceAddress = FirstGiven(options.serviceAddress, "CDAFIELDS_MUSICBRAINZ_URL",
+                                     lookup::kDefaultServiceAddress);
+    const std::string contact = FirstGiven(options.contact, "CDAFIELDS_CONTACT", "cdafields");
+    std::string why;
+    if (!lookup::CheckServiceAddress(disc.serviceAddress, why)) {
+        error =
+            (options.serviceAddress.empty() ? "CDAFIELDS_MUSICBRAINZ_URL " : "--musicbrainz-url ") +
+            disc.serviceAddress + ": " + why;
+        return false;
+    }
+    if (!lookup::CheckContact(contact, why)) {
+        error = std::string(options.contact.empty() ? "CDAFIELDS_CONTACT" : "--contact") +
+                " cannot go into the User-Agent: " + why;
+        return false;
+    }
+    disc.userAgent = lookup::UserAgent(CDAFIELDS_VERSION, contact);
+    disc.timeoutSeconds = options.timeoutSeconds;
+    return true;
+}
+
 // Exit status 2 when there is no plugin to load: then a report could not be made either,
 // which is what a script or an install check asks --version.
 int ShowVersion(const cdainfo::Options& options) {
@@ -135,6 +170,10 @@ int ShowReport(const cdainfo::Options& options) {
         disc.fill = options.fill;
         disc.fillOptions = {options.database, options.replace, options.dryRun};
         disc.pluginPath = choice.path;
+        disc.musicBrainz = options.musicBrainz;
+        if (options.musicBrainz && !SetUpService(options, disc, error)) {
+            return UsageError(error);
+        }
         return Finish(
             cdainfo::RunDiscCommand(*plugin, files, disc, cdainfo::PlatformDigest(), std::cout));
     }

@@ -6,8 +6,10 @@ const char kUsage[] =
     "usage: cdainfo [--plugin PATH] [--json] [--detect] FILE|FOLDER...\n"
     "       cdainfo --disc [--plugin PATH] [--json] [--enhanced] FILE|FOLDER...\n"
     "       cdainfo --disc --from FILE [--release MBID] [--force] [--json] [--enhanced] ...\n"
-    "       cdainfo --disc --fill --from FILE [--release MBID] [--force] [--db PATH] [--replace]\n"
-    "               [--dry-run] [--json] [--enhanced] FILE|FOLDER...\n"
+    "       cdainfo --disc --musicbrainz [--contact TEXT] [--timeout SECONDS]\n"
+    "               [--musicbrainz-url URL] [--release MBID] [--force] [--json] [--enhanced] ...\n"
+    "       cdainfo --disc --fill (--from FILE | --musicbrainz ...) [--release MBID] [--force]\n"
+    "               [--db PATH] [--replace] [--dry-run] [--json] [--enhanced] FILE|FOLDER...\n"
     "       cdainfo [--plugin PATH] --version\n"
     "       cdainfo --help\n"
     "  prints every field of each track file (every file of a FOLDER, not its subfolders)\n"
@@ -25,9 +27,17 @@ const char kUsage[] =
     "                 lead-out 11400 frames earlier, and no freedb ID (it counts the data track)\n"
     "  --from FILE    with --disc: the disc's titles from FILE, a MusicBrainz web-service JSON\n"
     "                 document (disc ID, TOC or release lookup) or an xmcd/CDDB entry\n"
-    "  --release MBID with --from: the release to take when several match\n"
-    "  --force        with --from: take titles that do not match the disc\n"
-    "  --fill         with --from: write the titles into the CD player database as the disc's\n"
+    "  --musicbrainz  with --disc: the disc's titles from the MusicBrainz web service, asked\n"
+    "                 for the disc ID, then the table of contents (nothing else is sent)\n"
+    "  --contact TEXT with --musicbrainz: your e-mail or web address, for the User-Agent the\n"
+    "                 service asks for (or CDAFIELDS_CONTACT)\n"
+    "  --timeout SECONDS  with --musicbrainz: give up a request after this long (default 15)\n"
+    "  --musicbrainz-url URL  with --musicbrainz: another address of the service, up to\n"
+    "                 /ws/2 (or CDAFIELDS_MUSICBRAINZ_URL); http:// only this way\n"
+    "  --release MBID with --from or --musicbrainz: the release to take when several match\n"
+    "  --force        with --from or --musicbrainz: take titles that do not match the disc\n"
+    "  --fill         with --from or --musicbrainz: write the titles into the CD player\n"
+    "                 database as the disc's\n"
     "                 section, the whole file replaced at once; every other byte stays\n"
     "  --db PATH      with --fill: the database to write; without it, the plugin's own\n"
     "                 (beside the library on Linux, in the Windows folder on Windows)\n"
@@ -40,7 +50,8 @@ const char kUsage[] =
     "  with --disc: 0 every disc identified, 1 a file could not be read or a disc not\n"
     "  identified, 2 usage error, no plugin or one that cannot be loaded, a folder that\n"
     "  cannot be listed, output not written (or the FILE of --from unreadable), 3 several\n"
-    "  releases match and none was chosen, 4 FILE has nothing for the disc, 5 with --fill:\n"
+    "  releases match and none was chosen, 4 FILE (or the service) has nothing for the disc\n"
+    "  (a request that failed is 2), 5 with --fill:\n"
     "  the disc has a section already (see --replace) or another fill kept the database\n"
     "  locked; a database that could not be written is 2\n";
 
@@ -58,6 +69,9 @@ const ValueOption kValueOptions[] = {
     {"--from", "a file", &Options::from},
     {"--release", "an MBID", &Options::release},
     {"--db", "a path", &Options::database},
+    {"--musicbrainz-url", "an address", &Options::serviceAddress},
+    {"--contact", "a contact", &Options::contact},
+    {"--timeout", "a number of seconds", &Options::timeout},
 };
 
 // The value of `option` at argv[i], moving `i` past it. False when the argument is not this
@@ -106,16 +120,41 @@ std::string Misfit(const Options& options, const std::string& extra,
     if (options.enhanced && !options.disc) {
         return "--enhanced goes with --disc";
     }
-    if ((!options.from.empty() && !options.disc) ||
-        ((!options.release.empty() || options.force) && options.from.empty())) {
-        return "--from goes with --disc, --release and --force with --from";
+    const bool titles = !options.from.empty() || options.musicBrainz;
+    if (((!options.from.empty() || options.musicBrainz) && !options.disc) ||
+        ((!options.release.empty() || options.force) && !titles)) {
+        return "--from and --musicbrainz go with --disc, --release and --force with either";
     }
-    if (options.fill && options.from.empty()) {
-        return "--fill needs the titles: --from FILE";
+    if (!options.from.empty() && options.musicBrainz) {
+        return "--from and --musicbrainz do not go together";
+    }
+    if ((!options.serviceAddress.empty() || !options.contact.empty() || !options.timeout.empty()) &&
+        !options.musicBrainz) {
+        return "--musicbrainz-url, --contact and --timeout go with --musicbrainz";
+    }
+    if (options.fill && !titles) {
+        return "--fill needs the titles: --from FILE or --musicbrainz";
     }
     if ((!options.database.empty() || options.replace || options.dryRun) && !options.fill) {
         return "--db, --replace and --dry-run go with --fill";
     }
+    return std::string();
+}
+
+// What is wrong with a --timeout value, or empty with `seconds` set.
+std::string TimeoutMisfit(const std::string& text, long& seconds) {
+    long value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9' || value > 600) {
+            value = 0;
+            break;
+        }
+        value = value * 10 + (c - '0');
+    }
+    if (value < 1 || value > 600) {
+        return "--timeout takes a whole number of seconds from 1 to 600, not " + text;
+    }
+    seconds = value;
     return std::string();
 }
 
@@ -150,7 +189,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
         }
         if (arg.size() > 1 && arg[0] == '-' && arg != "--json" && arg != "--detect" &&
             arg != "--disc" && arg != "--enhanced" && arg != "--force" && arg != "--fill" &&
-            arg != "--replace" && arg != "--dry-run" && arg != "--") {
+            arg != "--replace" && arg != "--dry-run" && arg != "--musicbrainz" && arg != "--") {
             error = "unknown option " + arg;
             break;
         }
@@ -172,6 +211,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
             options.replace = true;
         } else if (arg == "--dry-run") {
             options.dryRun = true;
+        } else if (arg == "--musicbrainz") {
+            options.musicBrainz = true;
         } else if (arg == "--") {
             options.names.insert(options.names.end(), argv + i + 1, argv + argc);
             break;
@@ -181,6 +222,9 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
     }
     if (error.empty()) {
         error = Misfit(options, extra, extraBesidesPlugin);
+    }
+    if (error.empty() && !options.timeout.empty()) {
+        error = TimeoutMisfit(options.timeout, options.timeoutSeconds);
     }
     return error.empty();
 }

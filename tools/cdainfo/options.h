@@ -26,14 +26,21 @@ struct Options {
     std::string database;            // with fill: the database to write; empty for the plugin's
     bool replace = false;            // with fill: replace the disc's section if it has one
     bool dryRun = false;             // with fill: show the section and its file, write nothing
+    bool musicBrainz = false;        // with disc: the titles from the MusicBrainz web service
+    std::string serviceAddress;      // with musicBrainz: --musicbrainz-url, empty when not given
+    std::string contact;             // with musicBrainz: --contact, empty when not given
+    std::string timeout;             // with musicBrainz: --timeout as given, empty when not given
+    long timeoutSeconds = 15;        // with musicBrainz: --timeout, checked
     std::vector<std::string> names;  // files and folders, in the order given
 };
 
 // Reads argv[1..argc-1]. False, with `error` saying what is wrong in one line, on a usage
 // error: an unknown option, --plugin without a path or given twice, a report without a file,
 // folder or --detect, --enhanced without --disc, --from without --disc,
-// --release or --force without --from, --fill without --from, --db, --replace or
-// --dry-run without --fill, or --help or --version with anything else
+// --release or --force without --from or --musicbrainz, --fill without either, --from with
+// --musicbrainz, --musicbrainz-url, --contact or --timeout without --musicbrainz, a --timeout
+// that is not a whole number of seconds from 1 to 600, --db, --replace or --dry-run without
+// --fill, or --help or --version with anything else
 // (--version takes --plugin).
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
 

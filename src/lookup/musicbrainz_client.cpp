@@ -1,0 +1,111 @@
+#include "lookup/musicbrainz_client.h"
+
+#include "lookup/service_address.h"
+#include "titles/title_source.h"
+
+namespace cdafields::lookup {
+
+namespace {
+
+constexpr long kServiceUnavailable = 503;
+constexpr long kNotFound = 404;
+constexpr long kOk = 200;
+
+std::string StatusText(long status) {
+    return "the service answered HTTP " + std::to_string(status);
+}
+
+}  // namespace
+
+std::int64_t RetryAfterMs(const std::string& header) {
+    std::size_t begin = header.find_first_not_of(" \t");
+    std::size_t end = header.find_last_not_of(" \t");
+    if (begin == std::string::npos) {
+        return kDefaultRetryAfterMs;
+    }
+    std::int64_t seconds = 0;
+    for (std::size_t i = begin; i <= end; ++i) {
+        const char c = header[i];
+        if (c < '0' || c > '9') {
+            return kDefaultRetryAfterMs;
+        }
+        seconds = seconds * 10 + (c - '0');
+        if (seconds * 1000 > kLongestRetryAfterMs) {
+            return kLongestRetryAfterMs + 1000;
+        }
+    }
+    return seconds * 1000;
+}
+
+void MusicBrainzClient::WaitUntil(std::int64_t ms) {
+    const std::int64_t now = clock_.NowMs();
+    if (ms > now) {
+        clock_.SleepMs(ms - now);
+    }
+}
+
+HttpAnswer MusicBrainzClient::Fetch(const std::string& address, std::string& error) {
+    std::int64_t earliest = sent_ ? lastSentMs_ + kRequestSpacingMs : 0;
+    for (int attempt = 0;; ++attempt) {
+        WaitUntil(earliest);
+        lastSentMs_ = clock_.NowMs();
+        sent_ = true;
+        HttpAnswer answer = transport_.Get(address);
+        if (!answer.answered) {
+            error = address + ": " + answer.failure;
+            return answer;
+        }
+        if (answer.status != kServiceUnavailable) {
+            return answer;
+        }
+        const std::int64_t wait = RetryAfterMs(answer.retryAfter);
+        if (attempt > 0) {
+            error = address + ": " + StatusText(answer.status) + " again after a retry";
+            return answer;
+        }
+        if (wait > kLongestRetryAfterMs) {
+            error = address + ": " + StatusText(answer.status) + " and asks to wait " +
+                    answer.retryAfter + " s; try again later";
+            return answer;
+        }
+        const std::int64_t retryAt = clock_.NowMs() + wait;
+        const std::int64_t spaced = lastSentMs_ + kRequestSpacingMs;
+        earliest = retryAt > spaced ? retryAt : spaced;
+    }
+}
+
+LookupResult MusicBrainzClient::LookUpDisc(const disc::TableOfContents& toc,
+                                           const std::string& discId) {
+    LookupResult result;
+    // The disc ID alone first; the table of contents only when no release has the ID.
+    for (const disc::TableOfContents* withToc :
+         {static_cast<const disc::TableOfContents*>(nullptr), &toc}) {
+        result.address = DiscIdAddress(base_, discId, withToc);
+        const HttpAnswer answer = Fetch(result.address, result.error);
+        if (!result.error.empty()) {
+            return result;
+        }
+        if (answer.status == kNotFound) {
+            result.source = titles::TitleSource{};
+            result.source.kind = titles::SourceKind::kNotFound;
+            continue;
+        }
+        if (answer.status != kOk) {
+            result.error = result.address + ": " + StatusText(answer.status);
+            return result;
+        }
+        titles::TitleSourceResult parsed = titles::ParseMusicBrainzDocument(answer.body);
+        if (!parsed.error.empty()) {
+            result.error =
+                result.address + ": the answer is no web-service document (" + parsed.error + ")";
+            return result;
+        }
+        result.source = std::move(parsed.source);
+        if (!result.source.releases.empty()) {
+            return result;
+        }
+    }
+    return result;
+}
+
+}  // namespace cdafields::lookup

@@ -1,0 +1,143 @@
+#!/usr/bin/env python3
+"""A stand-in for the MusicBrainz web service, on 127.0.0.1 only, for cdainfo's tests.
+
+    stand_in_service.py FIXTURES PORT_FILE LOG_FILE
+
+Listens on a free port of 127.0.0.1, writes the port to PORT_FILE once it listens, and logs
+each request (path with query, then the User-Agent, tab-separated) to LOG_FILE. The first part
+of the path names the scenario, so that one server serves every test: a client is pointed at
+http://127.0.0.1:PORT/SCENARIO/ws/2. Runs until it is killed.
+"""
+import copy
+import json
+import os
+import sys
+import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import urlsplit, parse_qs
+
+fixtures, port_file, log_file = sys.argv[1:4]
+
+
+def load(name):
+    with open(f"{fixtures}/{name}", encoding="utf-8") as f:
+        return json.load(f)
+
+
+ONE = load("discid-one-release.json")
+TWO = load("toc-two-releases.json")
+NOT_FOUND = {"error": "Not Found", "help": "For usage, please see: https://musicbrainz.org/development/mmd"}
+
+
+def two_disc_release():
+    """The example disc as the second medium of a release of two."""
+    answer = copy.deepcopy(ONE)
+    release = answer["releases"][0]
+    first = copy.deepcopy(release["media"][0])
+    first["discs"], first["title"] = [], "Demos"
+    for track in first["tracks"]:
+        track["title"] += " (demo)"
+    release["media"][0]["position"] = 2
+    release["media"].insert(0, first)
+    return answer
+
+
+def one_by_timings():
+    answer = copy.deepcopy(TWO)
+    answer["releases"] = answer["releases"][:1]
+    answer["release-count"] = 1
+    return answer
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    busy_seen = set()
+
+    def log_message(self, *args):
+        pass
+
+    def send(self, status, body, content_type="application/json", headers=()):
+        data = body if isinstance(body, bytes) else json.dumps(body).encode("utf-8")
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(data)))
+        for name, value in headers:
+            self.send_header(name, value)
+        self.end_headers()
+        self.wfile.write(data)
+
+    def do_GET(self):
+        with open(log_file, "a", encoding="utf-8") as log:
+            log.write(f"{self.path}\t{self.headers.get('User-Agent', '')}\n")
+        parts = urlsplit(self.path)
+        scenario = parts.path.split("/")[1]
+        query = parse_qs(parts.query)
+        by_toc = "toc" in query
+        if not parts.path.startswith(f"/{scenario}/ws/2/discid/"):
+            return self.send(400, {"error": "not a disc lookup"})
+        if scenario == "one":
+            return self.send(200, ONE)
+        if scenario == "toc":
+            return self.send(200, one_by_timings()) if by_toc else self.send(404, NOT_FOUND)
+        if scenario == "several":
+            return self.send(200, TWO) if by_toc else self.send(404, NOT_FOUND)
+        if scenario == "multi":
+            return self.send(200, two_disc_release())
+        if scenario == "none":
+            if by_toc:
+                return self.send(200, {"release-count": 0, "release-offset": 0, "releases": []})
+            return self.send(404, NOT_FOUND)
+        if scenario == "busy":  # one 503, then the answer
+            if scenario not in Handler.busy_seen:
+                Handler.busy_seen.add(scenario)
+                return self.send(503, b"slow down", "text/plain", [("Retry-After", "1")])
+            return self.send(200, ONE)
+        if scenario == "busy-again":
+            return self.send(503, b"slow down", "text/plain")
+        if scenario == "slow":
+            time.sleep(4)
+            return self.send(200, ONE)
+        if scenario == "html":
+            return self.send(200, b"<!DOCTYPE html><html><body>Maintenance</body></html>", "text/html")
+        if scenario == "truncated":
+            data = json.dumps(ONE).encode("utf-8")
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(len(data)))
+            self.end_headers()
+            self.wfile.write(data[: len(data) // 2])
+            self.wfile.flush()
+            self.close_connection = True
+            return None
+        if scenario in ("oversized", "oversized-unannounced"):
+            filler = b" " * (5 * 1024 * 1024)
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            if scenario == "oversized":
+                self.send_header("Content-Length", str(len(filler) + 2))
+            else:
+                self.send_header("Connection", "close")
+                self.close_connection = True
+            self.end_headers()
+            try:
+                self.wfile.write(b"{" + filler + b"}")
+            except (BrokenPipeError, ConnectionResetError):
+                pass
+            return None
+        return self.send(404, NOT_FOUND)
+
+
+class Server(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def handle_error(self, request, client_address):
+        pass  # a client that gave up (the time-out, the cap) is what some scenarios test
+
+
+server = Server(("127.0.0.1", 0), Handler)
+with open(port_file + ".part", "w", encoding="utf-8") as f:
+    f.write(str(server.server_address[1]))
+# Renamed once complete, so that a reader never sees half a number.
+os.rename(port_file + ".part", port_file)
+server.serve_forever()

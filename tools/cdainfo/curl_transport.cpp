@@ -1,0 +1,139 @@
+#include <curl/curl.h>
+
+#include <chrono>
+#include <thread>
+
+#include "service_transport.h"
+
+namespace cdainfo {
+
+namespace {
+
+using cdafields::lookup::HttpAnswer;
+
+// What the callbacks gather for one request.
+struct Transfer {
+    std::string body;
+    std::string retryAfter;
+    bool overCap = false;
+};
+
+std::size_t TakeBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const std::size_t bytes = size * count;
+    if (transfer.body.size() + bytes > static_cast<std::size_t>(kAnswerCapBytes)) {
+        transfer.overCap = true;
+        return 0;  // stops the transfer
+    }
+    transfer.body.append(data, bytes);
+    return bytes;
+}
+
+std::size_t TakeHeader(char* data, std::size_t size, std::size_t count, void* user) {
+    auto& transfer = *static_cast<Transfer*>(user);
+    const std::string line(data, size * count);
+    const std::string name = "retry-after:";
+    if (line.size() > name.size()) {
+        std::string start = line.substr(0, name.size());
+        for (char& c : start) {
+            c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        }
+        if (start == name) {
+            std::string value = line.substr(name.size());
+            while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) {
+                value.pop_back();
+            }
+            transfer.retryAfter = value;
+        }
+    }
+    return size * count;
+}
+
+class CurlTransport final : public cdafields::lookup::HttpTransport {
+  public:
+    CurlTransport(CURL* curl, curl_slist* headers) : curl_(curl), headers_(headers) {}
+    ~CurlTransport() {
+        curl_easy_cleanup(curl_);
+        curl_slist_free_all(headers_);
+    }
+    CurlTransport(const CurlTransport&) = delete;
+    CurlTransport& operator=(const CurlTransport&) = delete;
+
+    HttpAnswer Get(const std::string& address) override {
+        Transfer transfer;
+        curl_easy_setopt(curl_, CURLOPT_URL, address.c_str());
+        curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &transfer);
+        curl_easy_setopt(curl_, CURLOPT_HEADERDATA, &transfer);
+        char reason[CURL_ERROR_SIZE] = {};
+        curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, reason);
+        const CURLcode code = curl_easy_perform(curl_);
+        HttpAnswer answer;
+        if (transfer.overCap || code == CURLE_FILESIZE_EXCEEDED) {
+            answer.failure = "the answer is larger than " +
+                             std::to_string(kAnswerCapBytes / (1024 * 1024)) + " MiB";
+            return answer;
+        }
+        if (code != CURLE_OK) {
+            answer.failure = reason[0] != '\0' ? reason : curl_easy_strerror(code);
+            return answer;
+        }
+        answer.answered = true;
+        curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &answer.status);
+        answer.body = std::move(transfer.body);
+        answer.retryAfter = std::move(transfer.retryAfter);
+        return answer;
+    }
+
+  private:
+    CURL* const curl_;
+    curl_slist* const headers_;
+};
+
+class SteadyClock final : public cdafields::lookup::LookupClock {
+  public:
+    std::int64_t NowMs() override {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    void SleepMs(std::int64_t ms) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<cdafields::lookup::HttpTransport> MakeTransport(const TransportSettings& settings,
+                                                                std::string& error) {
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+        error = "libcurl cannot be set up";
+        return nullptr;
+    }
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr) {
+        error = "libcurl cannot be set up";
+        return nullptr;
+    }
+    curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
+    auto transport = std::make_unique<CurlTransport>(curl, headers);
+    const char* protocols = settings.allowPlainHttp ? "http,https" : "https";
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, settings.userAgent.c_str());
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, settings.timeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, settings.timeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE, kAnswerCapBytes);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, TakeBody);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, TakeHeader);
+    return transport;
+}
+
+cdafields::lookup::LookupClock& SystemClock() {
+    static SteadyClock clock;
+    return clock;
+}
+
+}  // namespace cdainfo
