@@ -16,20 +16,10 @@ database=$stage/plugin/cdplayer.ini
 fail=0
 failed() { echo "FAIL: $*"; cat "$stage/out" "$stage/err"; fail=1; }
 
-# run description expected-status grep-pattern... -- arguments...
-run() {
-    local what=$1 want=$2; shift 2
-    local patterns=()
-    while [ "$1" != -- ]; do patterns+=("$1"); shift; done
-    shift
-    timeout 30 "$cdainfo" --plugin "$library" "$@" >"$stage/out" 2>"$stage/err"
-    local got=$?
-    [ "$got" = "$want" ] || { failed "$what: exit $got, expected $want"; return; }
-    for pattern in "${patterns[@]}"; do
-        grep -qE -- "$pattern" "$stage/out" "$stage/err" ||
-            failed "$what: no line matches \"$pattern\""
-    done
-}
+command=(timeout 30 "$cdainfo" --plugin "$library")
+after=()
+# shellcheck source=expect_run.sh
+source "$(dirname "$0")/expect_run.sh"
 same() { cmp -s "$1" "$2" || failed "$3: the database changed"; }
 
 lanterns=(--from "$fixtures/discid-one-release.json")

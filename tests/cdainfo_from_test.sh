@@ -11,24 +11,10 @@ stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
 fail=0
 
-# run description expected-status grep-pattern... -- arguments...
-run() {
-    local what=$1 want=$2; shift 2
-    local patterns=()
-    while [ "$1" != -- ]; do patterns+=("$1"); shift; done
-    shift
-    timeout 20 "$cdainfo" --plugin "$library" --disc "$@" "${tracks[@]}" >"$stage/out" 2>"$stage/err"
-    local got=$?
-    if [ "$got" != "$want" ]; then
-        echo "FAIL: $what: exit $got, expected $want"; cat "$stage/out" "$stage/err"; fail=1
-        return
-    fi
-    for pattern in "${patterns[@]}"; do
-        if ! grep -qE -- "$pattern" "$stage/out" "$stage/err"; then
-            echo "FAIL: $what: no line matches \"$pattern\":"; cat "$stage/out" "$stage/err"; fail=1
-        fi
-    done
-}
+command=(timeout 20 "$cdainfo" --plugin "$library" --disc)
+after=("${tracks[@]}")
+# shellcheck source=expect_run.sh
+source "$(dirname "$0")/expect_run.sh"
 
 first=b7c2e0a4-3f5d-4c8e-9a61-2d4f7e8b1c03
 second=e41a9d62-7b08-4f3c-b5d2-90c6a1f8e347

@@ -28,26 +28,16 @@ base=http://127.0.0.1:$(cat "$stage/port")
 id=ztGBmg.jqqb3WtT3h6jO1hTYXHE-
 toc=1+12+232131+150+16737+35172+48525+72344+88094+109840+123527+151361+162211+180212+197865
 
-# run description expected-status grep-pattern... -- arguments...
-run() {
-    local what=$1 want=$2; shift 2
-    local patterns=()
-    while [ "$1" != -- ]; do patterns+=("$1"); shift; done
-    shift
-    : >"$stage/log"
-    timeout 120 "${runner[@]}" "$cdainfo" --plugin "$library" --disc --musicbrainz "$@" \
-        "${tracks[@]}" >"$stage/out" 2>"$stage/err"
-    local got=$?
-    [ "$got" = "$want" ] || { failed "$what: exit $got, expected $want"; return; }
-    for pattern in "${patterns[@]}"; do
-        grep -qE -- "$pattern" "$stage/out" "$stage/err" ||
-            failed "$what: no line matches \"$pattern\""
-    done
-}
+command=(timeout 120 "${runner[@]}" "$cdainfo" --plugin "$library" --disc --musicbrainz)
+after=("${tracks[@]}")
+# shellcheck source=expect_run.sh
+source "$(dirname "$0")/expect_run.sh"
+# Each run starts a new log of requests.
+ask() { : >"$stage/log"; run "$@"; }
 # The requests the last run made, one per line: the path and query, a tab, the User-Agent.
 requests() { cut -f1 "$stage/log"; }
 
-run "one release by its disc ID" 0 "titles from +$base/one/ws/2/discid/$id" "matched by +disc ID" \
+ask "one release by its disc ID" 0 "titles from +$base/one/ws/2/discid/$id" "matched by +disc ID" \
     "title 10 +The Lanterns & Ada Wren / Copper Sky$" \
     -- --musicbrainz-url "$base/one/ws/2" --contact "test@example.org"
 [ "$(requests)" = "/one/ws/2/discid/$id?inc=recordings+artist-credits&cdstubs=no&fmt=json" ] ||
@@ -56,45 +46,46 @@ run "one release by its disc ID" 0 "titles from +$base/one/ws/2/discid/$id" "mat
     failed "the User-Agent was $(cut -f2 "$stage/log")"
 
 CDAFIELDS_MUSICBRAINZ_URL=$base/toc/ws/2 CDAFIELDS_CONTACT=env@example.org \
-    run "by its timings when no release has the ID, the address from the environment" 0 \
+    ask "by its timings when no release has the ID, the address from the environment" 0 \
     "matched by +timings" -- 
 [ "$(requests | wc -l)" = 2 ] && [ "$(requests | tail -1)" = \
     "/toc/ws/2/discid/$id?inc=recordings+artist-credits&cdstubs=no&fmt=json&toc=$toc" ] ||
     failed "the TOC lookup: asked $(requests)"
 grep -q "( env@example.org )" "$stage/log" || failed "CDAFIELDS_CONTACT was not used"
 
-run "several releases" 3 "2 releases match" "pick one with --release MBID" \
+ask "several releases" 3 "2 releases match" "pick one with --release MBID" \
     -- --musicbrainz-url "$base/several/ws/2"
-run "one of several chosen" 0 "MBID +e41a9d62-7b08-4f3c-b5d2-90c6a1f8e347" \
+ask "one of several chosen" 0 "MBID +e41a9d62-7b08-4f3c-b5d2-90c6a1f8e347" \
     -- --musicbrainz-url "$base/several/ws/2" --release e41a9d62-7b08-4f3c-b5d2-90c6a1f8e347
-run "the matching medium of two" 0 "medium +2 of 2" "title 1 +Harbour Lights$" \
+ask "the matching medium of two" 0 "medium +2 of 2" "title 1 +Harbour Lights$" \
     -- --musicbrainz-url "$base/multi/ws/2"
-run "nothing for the disc" 4 "no release" -- --musicbrainz-url "$base/none/ws/2"
-run "a 503 tried again after its Retry-After" 0 "matched by +disc ID" \
+ask "nothing for the disc" 4 "no release" -- --musicbrainz-url "$base/none/ws/2"
+ask "a 503 tried again after its Retry-After" 0 "matched by +disc ID" \
     -- --musicbrainz-url "$base/busy/ws/2"
 [ "$(requests | wc -l)" = 2 ] || failed "the 503: $(requests | wc -l) requests"
-run "a 503 twice" 2 "HTTP 503 again after a retry" -- --musicbrainz-url "$base/busy-again/ws/2"
+ask "a 503 twice" 2 "HTTP 503 again after a retry" -- --musicbrainz-url "$base/busy-again/ws/2"
 [ "$(requests | wc -l)" = 2 ] || failed "the 503 twice: $(requests | wc -l) requests"
-run "a slow answer" 2 "/slow/ws/2/discid/.*: .*[Tt]ime" \
+ask "a slow answer" 2 "/slow/ws/2/discid/.*: .*[Tt]ime" \
     -- --musicbrainz-url "$base/slow/ws/2" --timeout 1
-run "an HTML page" 2 "the answer is no web-service document" -- --musicbrainz-url "$base/html/ws/2"
-run "an answer cut short" 2 "/truncated/ws/2/discid/" -- --musicbrainz-url "$base/truncated/ws/2"
-run "an answer over 4 MiB, announced" 2 "larger than 4 MiB" \
+ask "an HTML page" 2 "the answer is no web-service document" -- --musicbrainz-url "$base/html/ws/2"
+ask "an answer cut short" 2 "/truncated/ws/2/discid/" -- --musicbrainz-url "$base/truncated/ws/2"
+ask "an answer over 4 MiB, announced" 2 "larger than 4 MiB" \
     -- --musicbrainz-url "$base/oversized/ws/2"
-run "an answer over 4 MiB, not announced" 2 "larger than 4 MiB" \
+ask "an answer over 4 MiB, not announced" 2 "larger than 4 MiB" \
     -- --musicbrainz-url "$base/oversized-unannounced/ws/2"
 
 # Usage: a bad address or contact is refused before anything is sent.
-run "an address of another scheme" 2 "--musicbrainz-url ftp://127.0.0.1/ws/2: it must start with https://" \
+ask "an address of another scheme" 2 "--musicbrainz-url ftp://127.0.0.1/ws/2: it must start with https://" \
     -- --musicbrainz-url "ftp://127.0.0.1/ws/2"
-CDAFIELDS_CONTACT=$'a\r\nX-Injected: 1' run "a contact with a line break" 2 \
+CDAFIELDS_CONTACT=$'a\r\nX-Injected: 1' ask "a contact with a line break" 2 \
     "CDAFIELDS_CONTACT cannot go into the User-Agent" -- --musicbrainz-url "$base/one/ws/2"
 [ ! -s "$stage/log" ] || failed "a refused run sent $(requests)"
 
 # The whole road: the service's titles into the database beside a copy of the library.
 mkdir "$stage/plugin" && cp "$library" "$stage/plugin/"
 library=$stage/plugin/$(basename "$library")
-run "a fill from the service" 0 "wrote +section added" "^    9=The Lanterns & Ada Wren / Copper Sky" \
+command=(timeout 120 "${runner[@]}" "$cdainfo" --plugin "$library" --disc --musicbrainz)
+ask "a fill from the service" 0 "wrote +section added" "^    9=The Lanterns & Ada Wren / Copper Sky" \
     -- --musicbrainz-url "$base/one/ws/2" --fill
 grep -q "^title=Lights Along the Coast" "$stage/plugin/cdplayer.ini" || failed "the fill wrote nothing"
 

@@ -1,17 +1,18 @@
 #include "database/database_edit.h"
 
 #include "profile/profile_reader.h"
+#include "profile/profile_scan.h"
 
 namespace cdafields::database {
 
 namespace {
 
 bool IsBlank(char c) {
-    return (c >= '\t' && c <= '\r') || c == ' ' || c == '\x1A';
+    return IsProfileBlank(static_cast<unsigned char>(c));
 }
 
 bool IsLineBreak(char c) {
-    return c == '\n' || c == '\r';
+    return IsProfileLineBreak(static_cast<unsigned char>(c));
 }
 
 // The file's first line end, or `fallback` when it has none.

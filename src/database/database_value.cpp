@@ -1,12 +1,13 @@
 #include "database/database_value.h"
 
+#include "profile/profile_scan.h"
+
 namespace cdafields::database {
 
 namespace {
 
-// The blanks the reader trims around a value.
 bool IsBlank(char c) {
-    return (c >= '\t' && c <= '\r') || c == ' ' || c == '\x1A';
+    return IsProfileBlank(static_cast<unsigned char>(c));
 }
 
 bool IsQuote(char c) {

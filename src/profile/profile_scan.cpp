@@ -7,11 +7,11 @@ namespace cdafields {
 namespace {
 
 bool IsBlank(unsigned char c) {
-    return (c >= '\t' && c <= '\r') || c == ' ' || c == 0x1A;
+    return IsProfileBlank(c);
 }
 
 bool IsLineBreak(unsigned char c) {
-    return c == '\n' || c == '\r';
+    return IsProfileLineBreak(c);
 }
 
 unsigned char FoldCase(unsigned char c) {

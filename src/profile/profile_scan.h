@@ -9,6 +9,17 @@
 
 namespace cdafields {
 
+// The white space of profile files, which names and values lose at their ends: the ASCII
+// controls from tab to CR, the space, and the end-of-file mark 0x1A.
+inline bool IsProfileBlank(unsigned char c) {
+    return (c >= '\t' && c <= '\r') || c == ' ' || c == 0x1A;
+}
+
+// What ends a line of a profile file: LF or CR (CR LF ends one line).
+inline bool IsProfileLineBreak(unsigned char c) {
+    return c == '\n' || c == '\r';
+}
+
 // A name as asked for: trimmed, without NULs.
 struct ProfileName {
     const unsigned char* text;
