@@ -2,8 +2,9 @@
 // of what any reader must do: open, read 44 bytes, close; and for the first CD player lookup
 // after the database changed, open, read the whole database, close and scan it. And cdainfo as a
 // whole process: --disc over a folder of one disc's tracks against the plain report of the same
-// folder. Ends with a table of ratios taken from the medians of one run, so the figures compare
-// like with like on whatever machine.
+// folder, and --disc --fill of that disc's titles into a 1 MB database against a copy of that
+// database flushed to the disk. Ends with a table of ratios taken from the medians of one run,
+// so the figures compare like with like on whatever machine.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -37,6 +38,9 @@ constexpr int kWalkFiles = 1000;
 // minutes in all, within a disc's 100).
 constexpr int kDiscTracks = 99;
 constexpr std::int32_t kDiscTrackSectors = 4000;
+
+// The size of the database the disc's titles are filled into.
+constexpr std::size_t kFillDatabaseSize = 1000 * 1000;
 
 // One run of the built cdainfo, its output thrown away.
 struct ChildRun {
@@ -116,6 +120,10 @@ struct Setup {
     std::vector<DatabaseCopy> databases;
     // cdainfo's command lines over the folder of one whole disc: --disc, and the plain report.
     std::vector<std::string> discReport, plainReport;
+    // The folder of that disc; the 1 MB database its titles are filled into, again and again
+    // (--replace), and the command that does it; the copy of that database the floor writes.
+    std::filesystem::path disc, fillDatabase, fillCopy;
+    std::vector<std::string> fill;
 
     Setup() {
         std::string pattern =
@@ -135,6 +143,7 @@ struct Setup {
         }
 
         WriteDisc();
+        WriteFill();
 
         plugin = LoadOrExit(CDAFIELDS_PLUGIN_PATH);
         for (const auto& size : kDatabaseSizes) {
@@ -184,7 +193,7 @@ struct Setup {
     // Red-Book start 150 frames after the sector start. Both reports must succeed on it, or the
     // figures would be those of a refusal.
     void WriteDisc() {
-        const std::filesystem::path disc = folder / "disc";
+        disc = folder / "disc";
         std::filesystem::create_directory(disc);
         const auto minute = [](std::int32_t frames) { return frames / (60 * 75); };
         const auto second = [](std::int32_t frames) { return frames / 75 % 60; };
@@ -215,6 +224,52 @@ struct Setup {
                              command == &discReport ? "--disc" : "", status);
                 std::exit(1);
             }
+        }
+    }
+    // The disc's titles as a saved release lookup of the web service: a title of about 30
+    // characters for each track, each as long as the disc's tracks, so that its one medium
+    // matches the disc by its timings. The fill must succeed once before it is measured.
+    void WriteFill() {
+        const std::filesystem::path home = folder / "fill";
+        std::filesystem::create_directory(home);
+        fillDatabase = home / "cdplayer.ini";
+        fillCopy = home / "copy.ini";
+        testing_support::WriteCdPlayerDatabase(fillDatabase.string(), kFillDatabaseSize);
+        const std::uintmax_t unfilled = std::filesystem::file_size(fillDatabase);
+        const std::int64_t lengthMs = kDiscTrackSectors * 1000LL / 75;
+        const std::string credit =
+            R"("artist-credit": [{"name": "The Measured Band", "joinphrase": ""}])";
+        std::string tracks;
+        for (int track = 1; track <= kDiscTracks; ++track) {
+            char entry[256];
+            std::snprintf(entry, sizeof entry,
+                          R"(%s{"position": %d, "number": "%d", "title": "Song number %d of the )"
+                          R"(long disc", "length": %lld, %s})",
+                          track == 1 ? "" : ",\n", track, track, track,
+                          static_cast<long long>(lengthMs), credit.c_str());
+            tracks += entry;
+        }
+        const std::filesystem::path document = home / "release.json";
+        std::ofstream(document.string(), std::ios::binary)
+            << R"({"id": "00000000-0000-4000-8000-000000000099", "title": "The Long Disc", )"
+            << R"("date": "2020", "country": "XW", )" << credit << R"(, "media": [{"position": 1, )"
+            << R"("title": "", "track-count": )" << kDiscTracks << R"(, "discs": [], "tracks": [)"
+            << tracks << "]}]}\n";
+        fill = {CDAFIELDS_CDAINFO_PATH,
+                std::string("--plugin=") + CDAFIELDS_PLUGIN_PATH,
+                "--disc",
+                "--fill",
+                "--replace",
+                "--from",
+                document.string(),
+                "--db",
+                fillDatabase.string(),
+                disc.string()};
+        const int status = RunCdainfo(fill).status;
+        if (status != 0 || std::filesystem::file_size(fillDatabase) <= unfilled) {
+            std::fprintf(stderr, "cdainfo --disc --fill into the 1 MB database exited %d\n",
+                         status);
+            std::exit(1);
         }
     }
     DatabaseCopy InstallWithDatabase(const char* label, std::size_t size,
@@ -443,6 +498,32 @@ void Cdainfo(benchmark::State& state, const std::vector<std::string>* command) {
         benchmark::Counter(childCpuNs, benchmark::Counter::kAvgIterations);
 }
 
+// The floor of a fill: the database copied to another file (open, read to the end, close;
+// create, write, fsync, close). The fill does more besides: its lock, the rename over the old
+// file and the folder's flush.
+void CopyAndFlush(benchmark::State& state) {
+    const Setup& s = *gSetup;
+    const std::string from = s.fillDatabase.string(), to = s.fillCopy.string();
+    std::vector<char> buffer(std::filesystem::file_size(s.fillDatabase) + 1);
+    for (auto _ : state) {
+        const int in = open(from.c_str(), O_RDONLY);
+        if (in < 0) {
+            std::abort();
+        }
+        std::size_t length = 0;
+        for (ssize_t got; (got = read(in, buffer.data() + length, buffer.size() - length)) > 0;) {
+            length += static_cast<std::size_t>(got);
+        }
+        close(in);
+        const int out = open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || write(out, buffer.data(), length) != static_cast<ssize_t>(length) ||
+            fsync(out) != 0) {
+            std::abort();
+        }
+        close(out);
+    }
+}
+
 constexpr int kRepetitions = 7;
 BENCHMARK(Hit)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
 BENCHMARK(Miss)->Repetitions(kRepetitions)->ReportAggregatesOnly(true);
@@ -531,6 +612,13 @@ void PrintRatios(const MedianKeeper& m, const Setup& setup) {
     const Median discReport = m.Of("CdainfoDisc"), plainReport = m.Of("CdainfoPlain");
     row("cdainfo --disc / cdainfo, one disc's 99 tracks, processes", discReport, plainReport, 1,
         "x", "<= 2x");
+    const Median fill = m.Of("CdainfoFill"), copyFlush = m.Of("CopyAndFlush");
+    row("cdainfo --disc --fill / copy + fsync, 1 MB database", fill, copyFlush, 1, "x", "<= 3x");
+    if (ran(fill) && ran(discReport) && ran(copyFlush)) {
+        // What the fill adds to the same --disc run (titles read, database read and written).
+        const Median added{fill.wall - discReport.wall, fill.cpu - discReport.cpu};
+        row("  the same, less the --disc run of the same disc", added, copyFlush, 1, "x", "");
+    }
 
     std::printf("\nMedians (wall)\n");
     if (ran(hit) && ran(miss) && ran(floor) && ran(checked)) {
@@ -550,6 +638,13 @@ void PrintRatios(const MedianKeeper& m, const Setup& setup) {
             "processor time %.2f ms and %.2f ms)\n",
             kDiscTracks, discReport.wall / 1e6, plainReport.wall / 1e6, discReport.cpu / 1e6,
             plainReport.cpu / 1e6);
+    }
+    if (ran(fill) && ran(copyFlush)) {
+        std::printf(
+            "fill of %d titles into a %zu-byte database: %.2f ms (processor time %.2f ms); "
+            "copy + fsync %.2f ms (processor time %.2f ms)\n",
+            kDiscTracks, static_cast<std::size_t>(std::filesystem::file_size(setup.fillDatabase)),
+            fill.wall / 1e6, fill.cpu / 1e6, copyFlush.wall / 1e6, copyFlush.cpu / 1e6);
     }
     for (const DatabaseCopy& copy : setup.databases) {
         const Median present = m.Of(std::string("Field8Present/") + copy.label);
@@ -597,7 +692,8 @@ int main(int argc, char** argv) {
         }
     }
     for (const auto& [name, command] : {std::make_pair("CdainfoDisc", &setup.discReport),
-                                        std::make_pair("CdainfoPlain", &setup.plainReport)}) {
+                                        std::make_pair("CdainfoPlain", &setup.plainReport),
+                                        std::make_pair("CdainfoFill", &setup.fill)}) {
         // Real time decides the iterations: the parent's own processor time barely moves.
         benchmark::RegisterBenchmark(name, Cdainfo, command)
             ->Repetitions(kRepetitions)
@@ -605,6 +701,12 @@ int main(int argc, char** argv) {
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
     }
+    // It waits on the disc: real time decides the iterations here too.
+    benchmark::RegisterBenchmark("CopyAndFlush", CopyAndFlush)
+        ->Repetitions(kRepetitions)
+        ->ReportAggregatesOnly(true)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
     MedianKeeper reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintRatios(reporter, setup);

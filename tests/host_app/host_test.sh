@@ -2,14 +2,19 @@
 # The Linux package inside a real file manager: Debian's doublecmd-gtk, with a private HOME and
 # configuration in the build tree, under a virtual X server with a window manager. It unpacks
 # dist/cdafields-VERSION-linux-x86_64.tar.gz into a plugin folder (with the example disc's
-# cdplayer.ini beside it), registers it with an empty detection string, opens examples/ in a
-# column view of the plugin's fields, and checks what the host did:
+# cdplayer.ini beside it), registers it with an empty detection string, opens examples/ in the
+# left panel and a disc the database does not hold in the right one, both in a column view of
+# the plugin's fields, and checks what the host did:
 #   (a) it mapped the installed cdafields.wdx (/proc/PID/maps);
 #   (b) it asked the plugin for its detection string and saved it on exit (doublecmd.xml);
 #   (c) it showed the example disc's values: the host's own "copy file details" command puts
-#       the shown columns of every file on the clipboard, compared with expected_columns.tsv.
-# It leaves build/host-test/screenshot.png to look at. The host is closed with its own exit
-# key; only the processes started here are ended, by their ids, and every wait has a limit.
+#       the shown columns of every file on the clipboard, compared with expected_columns.tsv;
+#   (d) it showed the other disc without titles, and, once the package's cdainfo had filled
+#       the database beside the plugin from a saved MusicBrainz document, with the titles of
+#       expected_filled_columns.tsv, at its next reading of the folder.
+# It leaves build/host-test/screenshot.png and screenshot-filled.png to look at. The host is
+# closed with its own exit key; only the processes started here are ended, by their ids, and
+# every wait has a limit.
 #   tests/host_app/host_test.sh [DIST]
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
@@ -19,6 +24,8 @@ out=$root/build/host-test
 home=$out/home
 config=$home/.config/doublecmd
 plugin_dir=$home/plugins/cdafields
+new_disc=$out/new-disc
+document=$root/tests/fixtures/titles/discid-one-release.json
 started=$(date +%s)
 fail=0
 failed() { echo "FAIL: $*"; fail=1; }
@@ -52,8 +59,17 @@ mkdir -p "$config" "$plugin_dir"
 tar xzf "$tarball" -C "$plugin_dir"
 cp "$root/examples/cdplayer.ini" "$plugin_dir/"
 installed=$plugin_dir/cdafields.wdx
-sed -e "s|@EXAMPLES@|$root/examples/|g" -e "s|@PLUGIN@|$installed|g" \
-    "$here/doublecmd.xml.in" >"$config/doublecmd.xml"
+# The example disc's tracks under serial 5E5ED001 (bytes 24-27 of the record, little-endian),
+# in a folder of their own: a disc the database does not hold. Its table of contents is the
+# example disc's, so the saved document matches it by its disc ID.
+mkdir -p "$new_disc"
+for track in "$root"/examples/track*.cda; do
+    cp "$track" "$new_disc/"
+    printf '\x01\xd0\x5e\x5e' |
+        dd of="$new_disc/${track##*/}" bs=1 seek=24 conv=notrunc status=none
+done
+sed -e "s|@EXAMPLES@|$root/examples/|g" -e "s|@NEW_DISC@|$new_disc/|g" \
+    -e "s|@PLUGIN@|$installed|g" "$here/doublecmd.xml.in" >"$config/doublecmd.xml"
 cp "$here/shortcuts.scf" "$config/"
 
 # A display of its own: Xvfb picks a free number and writes it to fd 3.
@@ -78,23 +94,57 @@ note "host window shown"
 # (a) The host loaded the installed package's library.
 poll 30 grep -qF "$installed" "/proc/$host/maps" || failed "the host did not map $installed"
 
-# (c) Every file marked, then the host's own copy of the shown columns to the clipboard. The
-# host fills its columns in the background, for the rows on screen (the screen is tall enough
-# for all of examples/), so the copy is repeated until the values are in, for at most 30 s.
-copied() {
-    { timeout 5 xclip -o -selection clipboard 2>/dev/null; echo; } >"$out/columns.tsv"
-    cmp -s "$here/expected_columns.tsv" "$out/columns.tsv"
+# Every file of the focused panel marked, then the host's own copy of its shown columns to the
+# clipboard, into $2, until it equals $1. The host fills its columns in the background, for
+# the rows on screen (the screen is tall enough for every file here), so the copy is repeated
+# until the values are in, for at most 30 s. The keys before the marking (a key sequence, or
+# none) go with each attempt.
+copy_columns() {
+    local expected=$1 copy=$2 attempt
+    shift 2
+    copied() {
+        { timeout 5 xclip -o -selection clipboard 2>/dev/null; echo; } >"$copy"
+        cmp -s "$expected" "$copy"
+    }
+    for attempt in $(seq 1 10); do
+        timeout 5 xdotool key --clearmodifiers "$@" ctrl+a ctrl+shift+F12
+        poll 3 copied && break
+    done
+    note "columns copied into ${copy##*/} (attempt $attempt)"
+    diff -u "$expected" "$copy"
 }
+screenshot() {
+    timeout 20 xwd -root -silent | convert xwd:- "$out/$1" || failed "no $1"
+}
+
+# (c) The example disc, in the left panel.
 timeout 10 xdotool windowactivate --sync "$(window)"
-for attempt in $(seq 1 10); do
-    timeout 5 xdotool key --clearmodifiers ctrl+a ctrl+shift+F12
-    poll 3 copied && break
-done
-note "columns copied (attempt $attempt)"
-if ! diff -u "$here/expected_columns.tsv" "$out/columns.tsv"; then
+copy_columns "$here/expected_columns.tsv" "$out/columns.tsv" ||
     failed "the host showed other values than expected_columns.tsv"
-fi
-timeout 20 xwd -root -silent | convert xwd:- "$out/screenshot.png" || failed "no screenshot"
+screenshot screenshot.png
+
+# (d) The other disc, in the right panel, given most of the width so that its titles show in
+# the screenshot: first its values without a title, as the database does not hold it; then
+# filled by the package's cdainfo (which loads the plugin beside it, and so writes the database
+# the host's plugin reads), and the folder read again (the host keeps a file's values until
+# then: without that reading it still shows no title).
+awk 'BEGIN { FS = OFS = "\t" } { $7 = $8 = $9 = ""; print }' \
+    "$here/expected_filled_columns.tsv" >"$out/expected_unfilled.tsv"
+timeout 5 xdotool key --clearmodifiers ctrl+shift+F11 ctrl+shift+F10
+copy_columns "$out/expected_unfilled.tsv" "$out/columns-unfilled.tsv" ||
+    failed "the host showed other values for the disc not in the database"
+database=$plugin_dir/cdplayer.ini
+(cd "$out" && timeout 30 "$plugin_dir/cdainfo" --disc --fill --from "$document" "$new_disc") \
+    >"$out/fill.log" 2>&1
+status=$?
+note "cdainfo --disc --fill exited $status"
+[ $status = 0 ] || { failed "the fill exited $status"; cat "$out/fill.log"; }
+grep -qF "$database" "$out/fill.log" || failed "the fill did not name $database"
+cmp -s -n "$(stat -c %s "$root/examples/cdplayer.ini")" "$root/examples/cdplayer.ini" \
+    "$database" || failed "the fill changed the example disc's part of the database"
+copy_columns "$here/expected_filled_columns.tsv" "$out/columns-filled.tsv" ctrl+r ||
+    failed "the host showed other values than expected_filled_columns.tsv after the fill"
+screenshot screenshot-filled.png
 
 # The host's own exit key; it writes its configuration as it closes.
 timeout 5 xdotool key --clearmodifiers alt+x
@@ -111,6 +161,6 @@ detect=$(sed -n "/<Path>${installed//\//\\/}<\/Path>/{n;p}" "$config/doublecmd.x
 [ "$detect" = '<DetectString>EXT="CDA" &amp; SIZE=44</DetectString>' ] ||
     failed "saved detection string: $detect"
 
-note "screenshot in $out/screenshot.png"
+note "screenshots in $out/screenshot.png and screenshot-filled.png"
 [ $fail = 0 ] && note "passed"
 exit $fail
