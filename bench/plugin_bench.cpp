@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "cdplayer_database.h"
+#include "database_fill.h"
 #include "plugin_library.h"
 #include "track_builder.h"
 
@@ -498,6 +499,27 @@ void Cdainfo(benchmark::State& state, const std::vector<std::string>* command) {
         benchmark::Counter(childCpuNs, benchmark::Counter::kAvgIterations);
 }
 
+// The fill itself, in this process: the 99 titles' section put into the 1 MB database through
+// cdainfo's own writer (lock, read, edit, write aside, flush, rename, the folder's flush).
+void Fill(benchmark::State& state) {
+    const Setup& s = *gSetup;
+    cdafields::database::DiscSection section;
+    section.serial = "5EC7104";
+    section.artist = "The Measured Band";
+    section.title = "The Long Disc";
+    for (int track = 1; track <= kDiscTracks; ++track) {
+        section.tracks.push_back("Song number " + std::to_string(track) + " of the long disc");
+    }
+    cdainfo::FillOptions options;
+    options.database = s.fillDatabase.string();
+    options.replace = true;
+    for (auto _ : state) {
+        if (cdainfo::FillDatabase(section, options, "").status != 0) {
+            std::abort();
+        }
+    }
+}
+
 // The floor of a fill: the database copied to another file (open, read to the end, close;
 // create, write, fsync, close). The fill does more besides: its lock, the rename over the old
 // file and the folder's flush.
@@ -613,12 +635,11 @@ void PrintRatios(const MedianKeeper& m, const Setup& setup) {
     row("cdainfo --disc / cdainfo, one disc's 99 tracks, processes", discReport, plainReport, 1,
         "x", "<= 2x");
     const Median fill = m.Of("CdainfoFill"), copyFlush = m.Of("CopyAndFlush");
-    row("cdainfo --disc --fill / copy + fsync, 1 MB database", fill, copyFlush, 1, "x", "<= 3x");
-    if (ran(fill) && ran(discReport) && ran(copyFlush)) {
-        // What the fill adds to the same --disc run (titles read, database read and written).
-        const Median added{fill.wall - discReport.wall, fill.cpu - discReport.cpu};
-        row("  the same, less the --disc run of the same disc", added, copyFlush, 1, "x", "");
-    }
+    const Median writer = m.Of("Fill");
+    row("fill of a disc's section / copy + fsync, 1 MB database", writer, copyFlush, 1, "x",
+        "<= 3x");
+    // The whole process besides: loading the plugin, reading 99 tracks, their IDs, the titles.
+    row("  cdainfo --disc --fill as a process / the same copy", fill, copyFlush, 1, "x", "");
 
     std::printf("\nMedians (wall)\n");
     if (ran(hit) && ran(miss) && ran(floor) && ran(checked)) {
@@ -639,12 +660,13 @@ void PrintRatios(const MedianKeeper& m, const Setup& setup) {
             kDiscTracks, discReport.wall / 1e6, plainReport.wall / 1e6, discReport.cpu / 1e6,
             plainReport.cpu / 1e6);
     }
-    if (ran(fill) && ran(copyFlush)) {
+    if (ran(fill) && ran(writer) && ran(copyFlush)) {
         std::printf(
-            "fill of %d titles into a %zu-byte database: %.2f ms (processor time %.2f ms); "
-            "copy + fsync %.2f ms (processor time %.2f ms)\n",
+            "fill of %d titles into a %zu-byte database: %.2f ms (processor time %.2f ms), as a "
+            "whole cdainfo process %.2f ms; copy + fsync %.2f ms (processor time %.2f ms)\n",
             kDiscTracks, static_cast<std::size_t>(std::filesystem::file_size(setup.fillDatabase)),
-            fill.wall / 1e6, fill.cpu / 1e6, copyFlush.wall / 1e6, copyFlush.cpu / 1e6);
+            writer.wall / 1e6, writer.cpu / 1e6, fill.wall / 1e6, copyFlush.wall / 1e6,
+            copyFlush.cpu / 1e6);
     }
     for (const DatabaseCopy& copy : setup.databases) {
         const Median present = m.Of(std::string("Field8Present/") + copy.label);
@@ -701,12 +723,15 @@ int main(int argc, char** argv) {
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
     }
-    // It waits on the disc: real time decides the iterations here too.
-    benchmark::RegisterBenchmark("CopyAndFlush", CopyAndFlush)
-        ->Repetitions(kRepetitions)
-        ->ReportAggregatesOnly(true)
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
+    // They wait on the disc: real time decides the iterations here too.
+    for (const auto& [name, run] :
+         {std::make_pair("Fill", Fill), std::make_pair("CopyAndFlush", CopyAndFlush)}) {
+        benchmark::RegisterBenchmark(name, run)
+            ->Repetitions(kRepetitions)
+            ->ReportAggregatesOnly(true)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
     MedianKeeper reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     PrintRatios(reporter, setup);

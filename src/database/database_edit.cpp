@@ -1,5 +1,8 @@
 #include "database/database_edit.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "profile/profile_reader.h"
 #include "profile/profile_scan.h"
 
@@ -16,9 +19,9 @@ bool IsLineBreak(char c) {
 }
 
 // The file's first line end, or `fallback` when it has none.
-std::string FirstLineEnd(const std::string& text, const std::string& fallback) {
+std::string FirstLineEnd(std::string_view text, const std::string& fallback) {
     const std::size_t at = text.find_first_of("\r\n");
-    if (at == std::string::npos) {
+    if (at == std::string_view::npos) {
         return fallback;
     }
     if (text[at] == '\r') {
@@ -30,7 +33,7 @@ std::string FirstLineEnd(const std::string& text, const std::string& fallback) {
 // Where the lines of the section in [begin, end) stop that a replacement takes: after the line
 // end of its last line that is neither blank nor a comment (";" or "#" first), so that the
 // blank lines and comments before the next section stay.
-std::size_t EndOfContent(const std::string& text, std::size_t begin, std::size_t end) {
+std::size_t EndOfContent(std::string_view text, std::size_t begin, std::size_t end) {
     std::size_t contentEnd = begin;
     std::size_t line = begin;
     while (line < end) {
@@ -57,7 +60,7 @@ std::size_t EndOfContent(const std::string& text, std::size_t begin, std::size_t
 }
 
 // Whether the text's last line has no line end.
-bool OpenLastLine(const std::string& text) {
+bool OpenLastLine(std::string_view text) {
     return !text.empty() && !IsLineBreak(text.back());
 }
 
@@ -66,26 +69,36 @@ bool OpenLastLine(const std::string& text) {
 Edit EditDatabase(const std::optional<std::string>& old, const DiscSection& section,
                   const EditRules& rules) {
     Edit edit;
-    const std::string bytes = old.value_or(std::string());
+    static const std::string kNoFile;
+    const std::string& bytes = old ? *old : kNoFile;
     const bool fresh = !old.has_value();
     edit.encoding = fresh ? rules.fresh : DetectEncoding(bytes, rules.unmarked);
-    const std::string text = ScanText(bytes, edit.encoding);
+    const std::size_t mark = fresh ? 0 : MarkLength(edit.encoding);
+    const std::size_t unit = UnitSize(edit.encoding);
+    // A byte file is scanned where it lies; only UTF-16 needs a text of its own.
+    std::string converted;
+    if (unit != 1) {
+        converted = ScanText(bytes, edit.encoding);
+    }
+    const char* const text = unit == 1 ? bytes.data() + mark : converted.data();
+    const std::size_t length = unit == 1 ? bytes.size() - mark : converted.size();
+    const std::string_view scanned(text, length);
 
     ProfileSectionPlace place;
-    const bool found = FindProfileSection(reinterpret_cast<const unsigned char*>(text.data()),
-                                          text.size(), section.serial.c_str(), place);
+    const bool found = FindProfileSection(reinterpret_cast<const unsigned char*>(text), length,
+                                          section.serial.c_str(), place);
     if (found && !rules.replace) {
         edit.outcome = Edit::Outcome::kExists;
         return edit;
     }
-    const std::string lineEnd = FirstLineEnd(text, rules.lineEnd);
+    const std::string lineEnd = FirstLineEnd(scanned, rules.lineEnd);
     std::string sectionText = SectionText(section, lineEnd);
-    std::size_t begin = text.size();
-    std::size_t end = text.size();
+    std::size_t begin = length;
+    std::size_t end = length;
     if (found) {
         begin = static_cast<std::size_t>(place.begin);
-        end = EndOfContent(text, begin, static_cast<std::size_t>(place.end));
-    } else if (OpenLastLine(text)) {
+        end = EndOfContent(scanned, begin, static_cast<std::size_t>(place.end));
+    } else if (OpenLastLine(scanned)) {
         sectionText = lineEnd + sectionText;
     }
 
@@ -101,10 +114,11 @@ Edit EditDatabase(const std::optional<std::string>& old, const DiscSection& sect
         edit.unfit.clear();
         EncodeText(sectionText, edit.encoding, rules.ansi, encoded, edit.unfit);
     }
-    const std::size_t mark = fresh ? 0 : MarkLength(edit.encoding);
-    const std::size_t unit = UnitSize(edit.encoding);
-    edit.bytes = (fresh ? MarkBytes(edit.encoding) : bytes.substr(0, mark + begin * unit)) +
-                 encoded + bytes.substr(std::min(bytes.size(), mark + end * unit));
+    const std::size_t head = std::min(bytes.size(), mark + begin * unit);
+    const std::size_t tail = std::min(bytes.size(), mark + end * unit);
+    edit.bytes = fresh ? MarkBytes(edit.encoding) : std::string();
+    edit.bytes.reserve(edit.bytes.size() + head + encoded.size() + (bytes.size() - tail));
+    edit.bytes.append(bytes, 0, head).append(encoded).append(bytes, tail, std::string::npos);
     edit.outcome = found ? Edit::Outcome::kReplaced : Edit::Outcome::kAdded;
     return edit;
 }

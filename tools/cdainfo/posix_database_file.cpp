@@ -141,10 +141,14 @@ bool ReadWhole(const std::string& path, std::optional<std::string>& bytes, struc
         error.text = path + ": not a regular file";
         return false;
     }
-    std::string content;
-    char buffer[65536];
+    // Read straight into a string of the size the file has, and on past it should it grow.
+    std::string content(static_cast<std::size_t>(info.st_size) + 1, '\0');
+    std::size_t length = 0;
     for (;;) {
-        const ssize_t got = read(fd.get(), buffer, sizeof buffer);
+        if (length == content.size()) {
+            content.resize(content.size() * 2);
+        }
+        const ssize_t got = read(fd.get(), &content[length], content.size() - length);
         if (got < 0 && errno == EINTR) {
             continue;
         }
@@ -155,8 +159,9 @@ bool ReadWhole(const std::string& path, std::optional<std::string>& bytes, struc
         if (got == 0) {
             break;
         }
-        content.append(buffer, static_cast<std::size_t>(got));
+        length += static_cast<std::size_t>(got);
     }
+    content.resize(length);
     bytes = std::move(content);
     return true;
 }
