@@ -114,10 +114,29 @@ std::string FolderShown(const PathParts& parts) {
     return Shown(folder);
 }
 
+// `path` made whole, with backslashes: the form ReplaceFileW needs under Wine, which answers
+// ERROR_DIRECTORY for a name written with forward slashes (as cdainfo's tests and a Unix user
+// write them) where Windows takes either.
+std::wstring FullPath(const std::wstring& path) {
+    std::vector<wchar_t> buffer(MAX_PATH + 1);
+    for (;;) {
+        const DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()),
+                                              buffer.data(), nullptr);
+        if (length == 0) {
+            return path;
+        }
+        if (length < buffer.size()) {
+            return std::wstring(buffer.data(), length);
+        }
+        buffer.resize(length + 1);
+    }
+}
+
 // The file that `path` reaches once links are followed (through the system, which resolves
-// them, so a link stays a link and its file is replaced); `path` itself when there is no file
-// there yet. False, with `error` set, for a link to no file.
-bool FileBehind(const std::wstring& path, std::wstring& file, DatabaseWriteError& error) {
+// them, so a link stays a link and its file is replaced), as a whole path; `path` made whole
+// when there is no file there yet. False, with `error` set, for a link to no file.
+bool FileBehind(const std::wstring& given, std::wstring& file, DatabaseWriteError& error) {
+    const std::wstring path = FullPath(given);
     file = path;
     Handle handle(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -305,17 +324,22 @@ bool ReplaceExisting(const std::wstring& target, const std::wstring& name, DWORD
         code = GetLastError();
         return false;
     }
-    bool done = ReplaceFileW(target.c_str(), name.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                             nullptr, nullptr) != 0;
-    code = done ? ERROR_SUCCESS : GetLastError();
-    if (!done) {
-        if (readOnly) {
-            SetFileAttributesW(target.c_str(), attributes & kKeptAttributes);
+    bool moved = ReplaceFileW(target.c_str(), name.c_str(), nullptr,
+                              REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
+    if (!moved) {
+        code = GetLastError();
+        // The system removed the database but could not rename the new file: the only copy
+        // is the new one, which the plain rename then puts in its place.
+        if (code == ERROR_UNABLE_TO_MOVE_REPLACEMENT &&
+            GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES &&
+            IsAbsence(GetLastError())) {
+            moved = MoveInPlace(target, name, code);
         }
-        return false;
     }
-    SetFileAttributesW(target.c_str(), attributes & kKeptAttributes);
-    return true;
+    if (moved || readOnly) {
+        SetFileAttributesW(target.c_str(), attributes & kKeptAttributes);
+    }
+    return moved;
 }
 
 // Writes `bytes` to a new file beside `target`, flushes it and puts it in the place of
@@ -350,10 +374,23 @@ bool PutInPlace(const std::wstring& target, const std::string& bytes, DWORD attr
         if (!MoveInPlace(target, name, code)) {
             return fail(Shown(target) + ": cannot be created", code);
         }
-    } else if (!ReplaceExisting(target, name, attributes, code)) {
-        return fail(Shown(target) + ": cannot be replaced", code);
+        return true;
     }
-    return true;
+    if (ReplaceExisting(target, name, attributes, code)) {
+        return true;
+    }
+    if (GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES &&
+        GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        // Nothing else holds the titles now: the new file stays for the user to rename.
+        Fail(error,
+             Shown(target) +
+                 ": the system removed it but could not put the new one in its "
+                 "place, which is " +
+                 Shown(name),
+             code);
+        return false;
+    }
+    return fail(Shown(target) + ": cannot be replaced", code);
 }
 
 // Converts UTF-8 into the ANSI code page one character at a time, so that the first one the
