@@ -132,8 +132,8 @@ std::wstring FullPath(const std::wstring& path) {
     }
 }
 
-// The file that `path` reaches once links are followed (through the system, which resolves
-// them, so a link stays a link and its file is replaced), as a whole path; `path` made whole
+// The file that `given` reaches once links are followed (through the system, which resolves
+// them, so a link stays a link and its file is replaced), as a whole path; `given` made whole
 // when there is no file there yet. False, with `error` set, for a link to no file.
 bool FileBehind(const std::wstring& given, std::wstring& file, DatabaseWriteError& error) {
     const std::wstring path = FullPath(given);
