@@ -59,6 +59,9 @@ class Fills:
     def __init__(self, folder, tracks, command):
         self.folder, self.tracks, self.command = folder, tracks, command
         self.failures = 0
+        # Wine takes its ANSI code page from the locale: 1252 for this one, whatever the
+        # machine's.
+        self.env = dict(os.environ, LC_ALL="C.UTF-8")
 
     def fail(self, what):
         print("FAIL: " + what)
@@ -71,7 +74,7 @@ class Fills:
         run = subprocess.run(self.command + ["--disc", "--fill", "--force", *where,
                                              "--from", os.path.join(self.folder, doc + ".json"),
                                              *options] + self.tracks,
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=self.env)
         out = run.stdout.decode("utf-8", "replace").replace("\r", "")
         err = run.stderr.decode("utf-8", "replace").replace("\r", "")
         if run.returncode != status or (said is not None and said not in err):
