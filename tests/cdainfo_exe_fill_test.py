@@ -8,7 +8,8 @@ there is left (exit 5) unless --replace, which replaces it and nothing else; a r
 database reached through a symbolic link keeps the link and the attribute, the file behind it
 replaced; a title the code page cannot hold is refused by name (exit 2); another holder of the
 lock makes it give up after its wait (exit 5). Every byte outside the disc's section is
-compared, and no new file of a fill is left behind. Without --db, a dry run names cdplayer.ini
+compared, and no new file of a fill is left behind. A folder that may not be written gets the
+way around it: an elevated prompt or --db. Without --db, a dry run names cdplayer.ini
 in the Windows folder. One Wine process per fill.
     cdainfo_exe_fill_test.py EXAMPLES COMMAND...   (COMMAND runs cdainfo.exe)
 """
@@ -69,7 +70,8 @@ class Fills:
 
     def run(self, label, db, doc, status, *options, said=None):
         """One fill into `db` (None: the default database): its exit status and, when `said`
-        is given, a line of standard error holding it. Answers standard output."""
+        is given, standard error holding it (or each of a tuple of them). Answers standard
+        output."""
         where = ["--db", db] if db else []
         run = subprocess.run(self.command + ["--disc", "--fill", "--force", *where,
                                              "--from", os.path.join(self.folder, doc + ".json"),
@@ -77,10 +79,11 @@ class Fills:
                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=self.env)
         out = run.stdout.decode("utf-8", "replace").replace("\r", "")
         err = run.stderr.decode("utf-8", "replace").replace("\r", "")
-        if run.returncode != status or (said is not None and said not in err):
+        wanted = [said] if isinstance(said, str) else list(said or [])
+        if run.returncode != status or any(part not in err for part in wanted):
             self.fail("%s: exit %d, expected %d%s; stderr:\n%s" %
                       (label, run.returncode, status,
-                       "" if said is None else " and \"%s\"" % said, err))
+                       "".join(" and \"%s\"" % part for part in wanted), err))
         print("%s: exit %d" % (label, run.returncode))
         return out
 
@@ -181,6 +184,14 @@ def main():
                       said="another fill held the database")
             print("the lock held: gave up after %.1f s" % (time.monotonic() - start))
         fills.same("the lock held", target, written)
+
+        # A folder this user may not write (sysfs takes no new files, even from root): the way
+        # around named, nothing written.
+        if os.path.ismount("/sys"):
+            fills.run("a folder that cannot be written", "/sys/cdplayer.ini", "cafe", 2,
+                      said=("sys: cannot write there (",
+                            "); run cdainfo from an elevated prompt, or name another database "
+                            "with --db PATH"))
 
         stray = [name for name in glob.glob(path("**/*"), recursive=True) if ".fill-" in name]
         if stray:
