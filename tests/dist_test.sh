@@ -3,7 +3,8 @@
 #   tests/dist_test.sh DIST
 # their names and contents, pluginst.inf, the architecture of every binary, that the Linux
 # binaries are stripped, the version resource of the DLLs and cdainfo.exe (read back under
-# wine64 through the platform's version service), that the unpacked cdainfo programs find the
+# wine64 through the platform's version service) and the asInvoker manifest of both
+# cdainfo.exe (as the loader finds it), that the unpacked cdainfo programs find the
 # plugin beside them, that the README's sample output comes out of the package alone, and that
 # packaging the same tree again gives the same bytes.
 set -u
@@ -119,14 +120,14 @@ rm "$work/linux/cdplayer.ini"
 [ "$(cat "$work/out")" = "cdainfo $version
 plugin: $work/linux/cdafields.wdx" ] || { failed "unpacked cdainfo --version"; cat "$work/out"; }
 
-# Under wine64: the version resource of both DLLs and both cdainfo.exe, and the 64-bit
-# cdainfo.exe, which finds cdafields.wdx64 two folders up.
+# Under wine64: the version resource of both DLLs and both cdainfo.exe, the manifest of both
+# cdainfo.exe, and the 64-bit cdainfo.exe, which finds cdafields.wdx64 two folders up.
 run_windows=("$root/scripts/run-windows-tests.sh" win64 "$root/build/wineprefix")
 "${run_windows[@]}" "$root/build/win64/version_resource.exe" "$version" \
     "$work/windows/cdafields.wdx" cdafields.wdx "$work/windows/cdafields.wdx64" cdafields.wdx64 \
     "$work/windows/cdainfo/win32/cdainfo.exe" cdainfo.exe \
     "$work/windows/cdainfo/win64/cdainfo.exe" cdainfo.exe >"$work/out" 2>&1 ||
-    { failed "the version resource"; cat "$work/out"; }
+    { failed "the version resource or the manifest"; cat "$work/out"; }
 # In the zip's folder it prints the README's sample as far as the track goes; the database
 # lines depend on the Windows folder.
 (cd "$work/windows" && "${run_windows[@]}" "$work/windows/cdainfo/win64/cdainfo.exe" \

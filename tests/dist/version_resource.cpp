@@ -1,6 +1,8 @@
 // Reads the version resource of the project's Windows binaries back through the platform's own
 // version service, as Windows Explorer's "Details" page does, and checks it against the project
-// version and the name the package gives each file.
+// version and the name the package gives each file. A program also carries the application
+// manifest that asks to run as its invoker, read back as the loader finds it (RT_MANIFEST 1),
+// so that the system never redirects its writes to the Windows folder to a per-user copy.
 //   version_resource.exe VERSION FILE NAME [FILE NAME]...
 // NAME is the file's name in the package (cdafields.wdx, cdafields.wdx64, cdainfo.exe): its
 // OriginalFilename, its InternalName without the extension, and a program (.exe) or a DLL.
@@ -26,6 +28,41 @@ bool EndsWith(const std::string& text, const std::string& end) {
            text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// The program's manifest asks for asInvoker without UI access, inside its trustInfo.
+bool CheckManifest(const char* file) {
+    // As data: the image of the other word size is read as well.
+    const HMODULE image =
+        LoadLibraryExA(file, nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+    if (image == nullptr) {
+        std::printf("FAIL cannot load it as data (error %lu)\n", GetLastError());
+        return false;
+    }
+    std::string manifest;
+    if (const HRSRC found = FindResourceA(image, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24))) {
+        const HGLOBAL loaded = LoadResource(image, found);
+        const char* data = loaded ? static_cast<const char*>(LockResource(loaded)) : nullptr;
+        if (data != nullptr) {
+            manifest.assign(data, SizeofResource(image, found));
+        }
+    }
+    FreeLibrary(image);
+    if (manifest.empty()) {
+        std::printf("FAIL no application manifest (RT_MANIFEST 1)\n");
+        return false;
+    }
+    const std::size_t trust = manifest.find("<trustInfo");
+    const std::size_t level = manifest.find("<requestedExecutionLevel");
+    const std::size_t end = manifest.find("</trustInfo>");
+    const std::string element =
+        level == std::string::npos ? "" : manifest.substr(level, manifest.find('>', level) - level);
+    const bool ok = trust < level && level < end && end != std::string::npos &&
+                    element.find("level=\"asInvoker\"") != std::string::npos &&
+                    element.find("uiAccess=\"false\"") != std::string::npos;
+    std::printf("%s manifest: %s\n", ok ? "ok  " : "FAIL",
+                ok ? "asInvoker, no UI access, in trustInfo" : manifest.c_str());
+    return ok;
+}
+
 // Every entry of one file's version resource, printed; true when all are as they should be.
 bool CheckFile(const char* file, const std::string& packagedName, const std::string& version) {
     std::printf("%s (%s)\n", file, packagedName.c_str());
@@ -37,7 +74,7 @@ bool CheckFile(const char* file, const std::string& packagedName, const std::str
         std::printf("FAIL no version resource (error %lu)\n", GetLastError());
         return false;
     }
-    bool ok = true;
+    bool ok = !program || CheckManifest(file);
 
     VS_FIXEDFILEINFO* fixed = nullptr;
     UINT length = 0;
