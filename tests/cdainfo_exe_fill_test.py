@@ -116,6 +116,19 @@ def main():
         fills.says("new ANSI file", out, "database      " + path("ansi.ini"))
         if os.path.exists(path("ansi.ini.fill-killed")):
             fills.fail("the new file of a killed fill is still there")
+        # The JSON document holds the titles once in UTF-8, not converted from the code page
+        # a second time.
+        out = fills.run("--dry-run as JSON", path("ansi.ini"), "cafe", 0, "--replace",
+                        "--dry-run", "--json")
+        try:
+            # The runner says a line of its own before and after the program's output.
+            doc = json.loads(out[out.index("{"):out.rindex("}") + 1])
+            if doc["titles"]["releases"][0]["title"] != "Café" or \
+                    "\n0=Señal 1\n" not in doc["fill"]["section"]:
+                fills.fail("JSON: the titles are %r and the section %r" %
+                           (doc["titles"]["releases"][0]["title"], doc["fill"]["section"]))
+        except (ValueError, KeyError, IndexError) as e:
+            fills.fail("JSON: %s in\n%s" % (e, out))
         fills.run("new, a character beyond the code page", path("wide.ini"), "japan", 0)
         fills.same("new UTF-16LE file", path("wide.ini"), utf16(section("japan")))
 

@@ -137,7 +137,8 @@ void PrintFillJson(std::ostream& out, const FillResult& fill, bool dryRun) {
         << ", \"dry_run\": " << (dryRun ? "true" : "false")
         << ", \"outcome\": " << (fill.outcome.empty() ? "null" : JsonString(fill.outcome))
         << ", \"encoding\": " << (fill.encoding.empty() ? "null" : JsonString(fill.encoding))
-        << ", \"section\": " << (fill.section.empty() ? "null" : JsonString(fill.section)) << '}';
+        << ", \"section\": " << (fill.section.empty() ? "null" : JsonUtf8String(fill.section))
+        << '}';
 }
 
 }  // namespace cdainfo

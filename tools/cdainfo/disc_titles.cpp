@@ -49,7 +49,7 @@ std::string OrDash(const std::string& text) {
 }
 
 std::string JsonOrNull(const std::string& text) {
-    return text.empty() ? "null" : JsonString(text);
+    return text.empty() ? "null" : JsonUtf8String(text);
 }
 
 // "medium 1 of 2", with the medium's own title when it has one.
@@ -72,8 +72,9 @@ void PrintCandidateLine(std::ostream& out, const DiscTitles& titles, std::size_t
 void PrintReleaseJson(std::ostream& out, const titles::Release& release,
                       const titles::Candidate& c) {
     const titles::Medium& medium = release.media[c.medium];
-    out << "{\"mbid\": " << JsonOrNull(release.id) << ", \"title\": " << JsonString(release.title)
-        << ", \"artist\": " << JsonString(titles::CreditText(release.artist))
+    out << "{\"mbid\": " << JsonOrNull(release.id)
+        << ", \"title\": " << JsonUtf8String(release.title)
+        << ", \"artist\": " << JsonUtf8String(titles::CreditText(release.artist))
         << ", \"date\": " << JsonOrNull(release.date)
         << ", \"country\": " << JsonOrNull(release.country)
         << ", \"medium\": " << (medium.position > 0 ? medium.position : 1)
@@ -175,9 +176,9 @@ void PrintTitlesJson(std::ostream& out, const DiscTitles& titles) {
         for (std::size_t i = 0; i < tracks.size(); ++i) {
             const std::string artist = titles::CreditText(tracks[i].artist);
             out << (i > 0 ? ",\n    " : "\n    ") << "{\"track\": " << i + 1
-                << ", \"title\": " << JsonString(tracks[i].title)
+                << ", \"title\": " << JsonUtf8String(tracks[i].title)
                 << ", \"artist\": " << JsonOrNull(artist)
-                << ", \"shown\": " << JsonString(titles::ShownTrackTitle(release, tracks[i]))
+                << ", \"shown\": " << JsonUtf8String(titles::ShownTrackTitle(release, tracks[i]))
                 << '}';
         }
     }

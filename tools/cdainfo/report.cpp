@@ -26,8 +26,12 @@ std::uint64_t LoadLe(const unsigned char* bytes, int count) {
 }
 
 std::string JsonString(const std::string& text) {
+    return JsonUtf8String(SystemTextToUtf8(text));
+}
+
+std::string JsonUtf8String(const std::string& text) {
     std::string out = "\"";
-    for (unsigned char c : Utf8OrReplacement(SystemTextToUtf8(text))) {
+    for (unsigned char c : Utf8OrReplacement(text)) {
         if (c == '"' || c == '\\') {
             out += '\\';
             out += static_cast<char>(c);

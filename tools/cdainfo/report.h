@@ -58,7 +58,11 @@ std::string Utf8OrReplacement(const std::string& text);
 // The `count` bytes at `bytes` as the little-endian number the plugin's numeric values are.
 std::uint64_t LoadLe(const unsigned char* bytes, int count);
 
-// `text` (in the system's character set) as a JSON string, quotes included, in UTF-8.
+// `text` (in the system's character set: names, the plugin's values) as a JSON string, quotes
+// included, in UTF-8.
 std::string JsonString(const std::string& text);
+// The same for text that is UTF-8 already (titles from a document or an entry, cdainfo's own
+// words), which on Windows must not be converted from the ANSI code page a second time.
+std::string JsonUtf8String(const std::string& text);
 
 }  // namespace cdainfo
