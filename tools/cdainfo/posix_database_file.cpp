@@ -86,7 +86,7 @@ bool FileBehind(const std::string& path, std::string& file, DatabaseWriteError& 
 // Takes the lock, waiting up to `waitSeconds`: 0 once had, EWOULDBLOCK when another holder
 // kept it all that time, else the system's error.
 int TakeLock(int fd, int waitSeconds) {
-    timespec start {};
+    timespec start{};
     clock_gettime(CLOCK_MONOTONIC, &start);
     for (;;) {
         if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
@@ -95,7 +95,7 @@ int TakeLock(int fd, int waitSeconds) {
         if (errno != EWOULDBLOCK && errno != EINTR) {
             return errno;
         }
-        timespec now {};
+        timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
         if (now.tv_sec - start.tv_sec >= waitSeconds) {
             return EWOULDBLOCK;
@@ -258,10 +258,11 @@ DatabaseUpdate UpdateDatabaseFile(
     }
     const std::string folder = FolderOf(target);
     const std::string lockName = target + ".lock";
-    Descriptor lock(open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
+    // Read-only: flock needs no more, so a lock file another user made (readable to all under
+    // the usual umask) serves everyone who may write the folder.
+    Descriptor lock(open(lockName.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
     if (lock.get() < 0) {
-        Fail(error, errno == ENOENT ? folder + ": no such folder"
-                                    : folder + ": cannot write there",
+        Fail(error, errno == ENOENT ? folder + ": no such folder" : folder + ": cannot write there",
              errno);
         return DatabaseUpdate::kFailed;
     }
