@@ -417,7 +417,8 @@ def case_kills(tool):
         # a fill that finished first is not counted); half once the writing has begun, half of
         # those at once (inside the write) and the rest while the new file is flushed and
         # renamed.
-        if generator.random() < 0.5:
+        anywhere = generator.random() < 0.5
+        if anywhere:
             time.sleep(generator.uniform(0, 0.8 * duration))
         elif (wait_for_writing(process, folder, before, database) is not None and
               generator.random() < 0.5):
@@ -425,6 +426,9 @@ def case_kills(tool):
         process.send_signal(signal.SIGKILL)
         status = process.wait(timeout=60)
         finished = status != -signal.SIGKILL
+        if finished and anywhere:
+            # The machine got faster than when the fill was timed.
+            duration *= 0.9
         kills += 0 if finished else 1
         finished_first += 1 if finished else 0
         now = contents(database)
