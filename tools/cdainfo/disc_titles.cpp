@@ -93,10 +93,17 @@ bool LoadTitleFile(const std::string& file, titles::TitleSource& source, std::st
         error = file + ": " + (code ? code.message() : "not a regular file");
         return false;
     }
-    std::ifstream in(file, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    if (!in.is_open() || in.bad()) {
-        error = file + ": cannot be read";
+    std::string bytes;
+    try {
+        std::ifstream in(file, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (!in.is_open() || in.bad()) {
+            error = file + ": cannot be read";
+            return false;
+        }
+    } catch (const std::ios_base::failure& failure) {
+        // libstdc++'s file buffer throws on a read error, whatever the stream's exception mask.
+        error = file + ": cannot be read (" + failure.code().message() + ")";
         return false;
     }
     titles::TitleSourceResult result = titles::ParseTitleSource(bytes);

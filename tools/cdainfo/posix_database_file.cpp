@@ -263,7 +263,9 @@ DatabaseUpdate UpdateDatabaseFile(
     }
     const std::string folder = FolderOf(target);
     const std::string lockName = target + ".lock";
-    Descriptor lock(open(lockName.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
+    // Read-only: flock needs no more, so a lock file another user made (readable to all under
+    // the usual umask) serves everyone who may write the folder.
+    Descriptor lock(open(lockName.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666));
     if (lock.get() < 0) {
         Fail(error, errno == ENOENT ? folder + ": no such folder" : folder + ": cannot write there",
              errno);

@@ -1,0 +1,729 @@
+#!/usr/bin/env python3
+"""`cdainfo --disc --fill` never loses the database, on Linux.
+
+    fill_safety_test.py CASE CDAINFO LIBRARY SOURCE_DIR [FAIL_CALL_LIBRARY]
+
+CASE is one of:
+  faults       each system call of a fill failed in turn (FAIL_CALL_LIBRARY, preloaded): the
+               database is the old bytes or the new ones, never anything else, and no new file
+               is left beside it
+  kills        200 fills killed at random instants into a database of about 1 MB: old or new
+               bytes each time, read by the plugin, and the new files of killed fills removed
+  together     eight fills of eight discs into one database at once: all eight land
+  lock         a lock held by another process: the fill waits, then gives up with one line
+  permissions  the mode and owner kept, a symbolic link kept, a folder this user may not write
+
+The fills run the built cdainfo with the built plugin, as a user would. A cdainfo built with
+AddressSanitizer gets its runtime preloaded first whenever another library is preloaded, which
+is the order the runtime requires.
+"""
+import errno
+import json
+import os
+import random
+import re
+import signal
+import stat
+import subprocess
+import sys
+import tempfile
+import time
+
+SERIAL = "8A0F2C1D"
+ARTIST_FIELD = re.compile(r"^ *cdplayer,ini entries \[artist\] +(.*)$", re.M)
+TRACK_TITLE_FIELD = re.compile(r"^ *cdplayer,ini entries \[track title\] +(.*)$", re.M)
+
+
+class Failures:
+    def __init__(self):
+        self.count = 0
+
+    def check(self, condition, message):
+        if not condition:
+            self.count += 1
+            print("FAIL: " + message)
+        return condition
+
+
+failures = Failures()
+
+
+class Tool:
+    """The built cdainfo and plugin, and the example disc's track files."""
+
+    def __init__(self, cdainfo, library, source):
+        self.cdainfo = os.path.realpath(cdainfo)
+        self.library = os.path.realpath(library)
+        self.source = os.path.realpath(source)
+        examples = os.path.join(self.source, "examples")
+        self.tracks = sorted(
+            os.path.join(examples, name)
+            for name in os.listdir(examples)
+            if re.fullmatch(r"track\d\d\.cda", name))
+        self.titles = os.path.join(self.source, "tests", "fixtures", "titles",
+                                   "discid-one-release.json")
+        self.sanitizer_runtime = sanitizer_runtime(self.cdainfo)
+
+    def environment(self, preload=(), extra=None):
+        env = dict(os.environ)
+        env.pop("LD_PRELOAD", None)
+        libraries = list(preload)
+        if libraries and self.sanitizer_runtime:
+            libraries.insert(0, self.sanitizer_runtime)
+        if libraries:
+            env["LD_PRELOAD"] = ":".join(libraries)
+        env.update(extra or {})
+        return env
+
+    def fill_command(self, titles, plugin=None, db=None, tracks=None, replace=True):
+        command = [self.cdainfo, "--plugin", plugin or self.library, "--disc", "--fill",
+                   "--from", titles]
+        if db is not None:
+            command += ["--db", db]
+        if replace:
+            command.append("--replace")
+        return command + (tracks or self.tracks)
+
+    def run(self, command, env=None, timeout=60, **options):
+        options.setdefault("capture_output", True)
+        return subprocess.run(command, env=env or self.environment(), timeout=timeout,
+                              **options)
+
+    def fill(self, titles, **options):
+        run_options = {key: options.pop(key) for key in ("env", "timeout", "preexec_fn")
+                       if key in options}
+        return self.run(self.fill_command(titles, **options), **run_options)
+
+    def field_8(self, plugin, track):
+        """The artist and the track title field 8 shows for `track` through `plugin`."""
+        result = self.run([self.cdainfo, "--plugin", plugin, track])
+        text = result.stdout.decode("utf-8", "replace")
+        artist = ARTIST_FIELD.search(text)
+        title = TRACK_TITLE_FIELD.search(text)
+        return (artist.group(1) if artist else None, title.group(1) if title else None)
+
+
+def sanitizer_runtime(program):
+    """The AddressSanitizer runtime `program` links, or None."""
+    listing = subprocess.run(["ldd", program], capture_output=True, text=True).stdout
+    found = re.search(r"libasan\.so\S* => (\S+)", listing)
+    return found.group(1) if found else None
+
+
+def read_bytes(path):
+    with open(path, "rb") as file:
+        return file.read()
+
+
+def contents(path):
+    """The file's bytes, or None when there is none."""
+    try:
+        return read_bytes(path)
+    except FileNotFoundError:
+        return None
+
+
+def write_bytes(path, data):
+    with open(path, "wb") as file:
+        file.write(data)
+
+
+def leftovers(folder):
+    return sorted(name for name in os.listdir(folder) if ".fill-" in name)
+
+
+def text(result):
+    return (result.stdout + result.stderr).decode("utf-8", "replace")
+
+
+def error_lines(result):
+    return result.stderr.decode("utf-8", "replace").splitlines()
+
+
+def titles_with_artist(source_titles, artist, path):
+    """A copy of the saved document with `artist` credited for the disc and every track, and
+    its track titles marked, so that the two sets differ on every line of the section."""
+    document = json.loads(read_bytes(source_titles))
+    release = document["releases"][0]
+    release["title"] += " (" + artist + ")"
+    for credit in release["artist-credit"]:
+        credit["name"] = credit["artist"]["name"] = artist
+    for track in release["media"][0]["tracks"]:
+        track["title"] += " [" + artist + "]"
+        for credit in track["artist-credit"]:
+            if credit["name"] == "The Lanterns":
+                credit["name"] = credit["artist"]["name"] = artist
+    write_bytes(path, json.dumps(document).encode("utf-8"))
+    return path
+
+
+# A database a person kept by hand for years: a byte-order mark, CR LF and LF lines, comments of
+# both kinds, blank and odd lines, other discs, a second section of the disc's name (which the
+# reader never sees, and --replace leaves), and a last line without a newline. The disc's first
+# section sits between other bytes, so that both sides of it can be checked.
+ODD_BEFORE = (b"; CD player database, kept by hand\r\n"
+              b"\r\n"
+              b"[Options]\r\n"
+              b"NoPrompt=1\r\n"
+              b"# a comment of another kind\n"
+              b"   \r\n"
+              b"key without a value\r\n")
+ODD_SECTION = (b"[8A0F2C1D]\r\n"
+               b"artist=Someone Else\r\n"
+               b"title=An Old Title\r\n"
+               b"numtracks=12\n"
+               b"0=Old Opening\r\n"
+               b"; a comment inside the section\r\n"
+               b"\r\n")
+ODD_AFTER = (b"[12345678]\n"
+             b"artist=Another Disc\n"
+             b"title=Kept = as it is ; really\n"
+             b"numtracks=1\n"
+             b"0=\"quoted\"\n"
+             b"\t\n"
+             b"[8A0F2C1D]\r\n"
+             b"artist=A second section of the same name\r\n"
+             b"  [Indented]  \r\n"
+             b"last=no newline at the end")
+ODD_DATABASES = {
+    "with a byte-order mark": b"\xef\xbb\xbf" + ODD_BEFORE + ODD_SECTION + ODD_AFTER,
+    "without one": ODD_BEFORE + ODD_SECTION + ODD_AFTER,
+}
+
+
+def check_replaced(label, old, new, before, after, artist):
+    """Only the disc's first section changed between `old` and `new`."""
+    failures.check(new.startswith(before) and new.endswith(after) and old != new,
+                   f"{label}: the bytes around the disc's section changed")
+    failures.check(b"artist=" + artist.encode() in new[len(before):-len(after)],
+                   f"{label}: the new section is not where the old one was")
+
+
+# (function, errno) pairs: each call of the function, from the first to the last a fill makes,
+# fails once in its own run. EINTR is the interruption the writer must retry, not report.
+FAULTS = [
+    ("open", errno.EACCES), ("open64", errno.EACCES), ("openat", errno.EACCES),
+    ("openat64", errno.EACCES), ("mkostemp", errno.ENOSPC), ("mkostemp64", errno.ENOSPC),
+    ("read", errno.EIO), ("read", errno.EINTR), ("write", errno.ENOSPC), ("write", errno.EIO),
+    ("write", errno.EINTR), ("fsync", errno.EIO), ("close", errno.EIO), ("rename", errno.EIO),
+    ("flock", errno.ENOLCK), ("flock", errno.EINTR), ("fchmod", errno.EPERM),
+    ("fchown", errno.EPERM),
+]
+# What every fill calls (fchown only when root fills, which gives the new file the old one's
+# owner): a count of 0 for one of these means the preloaded library is not reaching the
+# program, and the sweep shows nothing.
+ALWAYS_CALLED = {"open", "mkostemp", "read", "write", "fsync", "close", "rename", "flock",
+                 "fchmod"} | ({"fchown"} if os.geteuid() == 0 else set())
+# The steps of the writer, each shown by a call on the file it names before any rename:
+# (function, the end of the name it acts on).
+WRITER_STEPS = [("flock", ".lock"), ("mkostemp", ".fill-XXXXXX"), ("fchmod", ".fill-"),
+                ("write", ".fill-"), ("fsync", ".fill-"), ("close", ".fill-"),
+                ("rename", "/cdplayer.ini")]
+
+
+def parse_log(path):
+    failed, calls = None, None
+    if os.path.exists(path):
+        for line in read_bytes(path).decode("utf-8", "replace").splitlines():
+            if line.startswith("failed "):
+                fields = dict(part.split("=", 1) for part in line.split()[3:] if "=" in part)
+                target = line.split(" target=", 1)[1]
+                failed = {"after_rename": fields["after_rename"] == "1", "target": target}
+            elif line.startswith("calls "):
+                calls = int(line.split()[2])
+    return failed, calls
+
+
+def case_faults(tool, fail_call):
+    stage = tempfile.mkdtemp(prefix="fill-faults-")
+    folder = os.path.join(stage, "db")
+    os.mkdir(folder)
+    database = os.path.join(folder, "cdplayer.ini")
+    log = os.path.join(stage, "log")
+    table = {}
+    for label, old in ODD_DATABASES.items():
+        write_bytes(database, old)
+        os.chmod(database, 0o640)
+        clean = tool.fill(tool.titles, db=database)
+        if not failures.check(clean.returncode == 0, f"{label}: a fill without faults: "
+                              f"exit {clean.returncode}\n{text(clean)}"):
+            continue
+        new = read_bytes(database)
+        before = old[:old.index(b"[8A0F2C1D]")]
+        check_replaced(label, old, new, before, ODD_AFTER, "The Lanterns")
+        for function, code in FAULTS:
+            row = table.setdefault((function, code), {"calls": None, "new": 0, "old": 0,
+                                                      "after": 0, "targets": set()})
+            reached = 0
+            for nth in range(1, 1000):
+                write_bytes(database, old)
+                if os.path.exists(log):
+                    os.unlink(log)
+                result = tool.fill(tool.titles, db=database, env=tool.environment(
+                    [fail_call], {"FAIL_CALL": f"{function}:{nth}:{code}",
+                                  "FAIL_CALL_LOG": log}))
+                failed, calls = parse_log(log)
+                what = f"{label}: {function} call {nth} failing with {errno.errorcode[code]}"
+                # A run that ends without exit handlers logs only its failed call.
+                if not failures.check(calls is not None or failed is not None,
+                                      f"{what}: the preloaded library did not run"):
+                    break
+                if failed is None:
+                    break
+                reached = nth
+                if not failed["after_rename"]:
+                    row["targets"].add(failed["target"])
+                check_faulted_fill(what, result, failed, code, folder, database, old, new, row)
+            if row["calls"] is not None:
+                failures.check(row["calls"] == reached,
+                               f"{function}: {row['calls']} calls over one database, "
+                               f"{reached} over the other")
+            row["calls"] = reached
+        # The last write of all, the report on standard output, fails after the rename.
+        write_bytes(database, old)
+        with open("/dev/full", "wb") as full:
+            result = tool.run(tool.fill_command(tool.titles, db=database), stdout=full,
+                              capture_output=False, stderr=subprocess.PIPE)
+        row = table.setdefault(("stdout", errno.ENOSPC), {"calls": 1, "new": 0, "old": 0,
+                                                          "after": 0, "targets": set()})
+        now = contents(database)
+        failures.check(result.returncode == 2 and b"standard output" in result.stderr and
+                       now in (old, new) and not leftovers(folder),
+                       f"{label}: standard output on a full disk: exit {result.returncode}, "
+                       f"the database {'whole' if now in (old, new) else 'broken'}\n"
+                       f"{result.stderr.decode()}")
+        row["after" if now == new else "old"] += 1
+    print("fault injection: each call of each function failed in its own --replace fill, "
+          f"over {len(ODD_DATABASES)} databases")
+    print("  calls: how many a fill makes; then how the runs failing each of them ended: "
+          "written (exit 0,\n  the new bytes), unchanged (refused, the old bytes), after rename "
+          "(refused, the new bytes)")
+    print(f"  {'function':<10} {'errno':<7} {'calls':>5} {'written':>8} {'unchanged':>10} "
+          f"{'after rename':>13}")
+    for (function, code), row in table.items():
+        print(f"  {function:<10} {errno.errorcode[code]:<7} {row['calls'] or 0:>5} "
+              f"{row['new']:>8} {row['old']:>10} {row['after']:>13}")
+        if function in ALWAYS_CALLED:
+            failures.check(row["calls"], f"{function}: never called by a fill")
+    for function, name in WRITER_STEPS:
+        targets = set().union(*(row["targets"] for (called, _), row in table.items()
+                                if called == function))
+        pattern = re.escape(name) + (r"\w{6}$" if name.endswith("-") else "$")
+        failures.check(any(re.search(pattern, target) for target in targets),
+                       f"no {function} on a file named *{name} before the rename: {targets}")
+    print(f"  runs: {sum(row['new'] + row['old'] + row['after'] for row in table.values())}")
+    return stage
+
+
+def check_faulted_fill(what, result, failed, code, folder, database, old, new, row):
+    status, now = result.returncode, contents(database)
+    errors = error_lines(result)
+    failures.check(0 <= status <= 5, f"{what}: exit {status}\n{text(result)}")
+    failures.check("Sanitizer" not in text(result) and "runtime error" not in text(result),
+                   f"{what}: a sanitizer's report\n{text(result)}")
+    failures.check(not leftovers(folder), f"{what}: left {leftovers(folder)}")
+    failures.check(now is None or stat.S_IMODE(os.stat(database).st_mode) == 0o640,
+                   f"{what}: the database's mode changed")
+    # A call on the database, its lock or its new file: the writer's own.
+    writer_call = failed["target"].startswith(folder + "/")
+    if status == 0:
+        failures.check(now == new, f"{what}: exit 0 but the database is not the new bytes")
+        row["new"] += 1
+    elif failed["after_rename"]:
+        failures.check(now == new, f"{what}: failed after the rename but the database is not "
+                       "the new bytes")
+        row["after"] += 1
+    else:
+        failures.check(now == old, f"{what}: exit {status} and the database changed")
+        row["old"] += 1
+    if writer_call and code == errno.EINTR:
+        failures.check(status == 0, f"{what}: an interrupted call not retried: exit {status}\n"
+                       f"{text(result)}")
+    elif writer_call and status != 0:
+        failures.check(len(errors) == 1 and os.strerror(code) in errors[0],
+                       f"{what}: not one line with the system's reason:\n{text(result)}")
+
+
+def big_database(sections, seed):
+    """About 1 MB of other discs, with the disc's section in the middle."""
+    generator = random.Random(seed)
+    lines = [b"; a database of many discs\r\n"]
+    for index in range(sections):
+        if index == sections // 2:
+            lines.append(ODD_SECTION)
+        serial = b"%08X" % generator.getrandbits(32)
+        if serial == SERIAL.encode():
+            continue
+        lines.append(b"[" + serial + b"]\r\nartist=Artist %d\r\ntitle=Album %d\r\n"
+                     b"numtracks=12\r\n" % (index, index))
+        lines += [b"%d=Track %d of album %d, a title of some length\r\n" % (track, track, index)
+                  for track in range(12)]
+    return b"".join(lines)
+
+
+def case_kills(tool):
+    stage = tempfile.mkdtemp(prefix="fill-kills-")
+    folder = os.path.join(stage, "plugin")
+    os.mkdir(folder)
+    plugin = os.path.join(folder, os.path.basename(tool.library))
+    write_bytes(plugin, read_bytes(tool.library))
+    database = os.path.join(folder, "cdplayer.ini")
+    artists = ["The Lanterns", "The Second Set"]
+    titles = [tool.titles, titles_with_artist(tool.titles, artists[1],
+                                              os.path.join(stage, "second.json"))]
+    track = tool.tracks[0]
+    write_bytes(database, big_database(1550, seed=15))
+    os.chmod(database, 0o644)
+
+    # The two states, by clean fills; the first set over the second gives back the first
+    # state's bytes exactly, so the loop alternates between two files.
+    states, durations, windows = [], [], []
+    for index in (0, 1, 0, 1, 0):
+        started = time.monotonic()
+        process = subprocess.Popen(tool.fill_command(titles[index], plugin=plugin),
+                                   env=tool.environment(), stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.PIPE)
+        seen = wait_for_writing(process, folder, set(), database)
+        status = process.wait(timeout=60)
+        durations.append(time.monotonic() - started)
+        if seen is not None:
+            windows.append(time.monotonic() - seen)
+        failures.check(status == 0, f"a fill without a kill: exit {status}: "
+                       f"{process.stderr.read().decode()}")
+        process.stderr.close()
+        states.append(read_bytes(database))
+    if not failures.check(states[0] == states[2] == states[4] and states[1] == states[3],
+                          "filling the first titles again does not give back the same bytes"):
+        return stage
+    states = states[:2]
+    duration = sorted(durations)[2]
+    window = max(sorted(windows)[len(windows) // 2] if windows else 0, 0.001)
+    print(f"kill loop: a database of {len(states[0])} bytes, a fill takes "
+          f"{1000 * duration:.0f} ms, {1000 * window:.1f} ms of it from its first write on")
+
+    generator = random.Random(15)
+    current = 0
+    landed = {"before the new file": 0, "new file empty": 0, "inside the write": 0,
+              "new file whole, before the rename": 0, "after the rename": 0}
+    finished_first = 0
+    kills = 0
+    while kills < 200 and finished_first < 400:
+        wanted = 1 - current
+        before = set(leftovers(folder))
+        process = subprocess.Popen(tool.fill_command(titles[wanted], plugin=plugin),
+                                   env=tool.environment(), stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        # Half the kills at any instant of the run (whose end varies with the machine's load:
+        # a fill that finished first is not counted); half once the writing has begun, half of
+        # those at once (inside the write) and the rest while the new file is flushed and
+        # renamed.
+        anywhere = generator.random() < 0.5
+        if anywhere:
+            time.sleep(generator.uniform(0, 0.8 * duration))
+        elif (wait_for_writing(process, folder, before, database) is not None and
+              generator.random() < 0.5):
+            time.sleep(generator.uniform(0, window))
+        process.send_signal(signal.SIGKILL)
+        status = process.wait(timeout=60)
+        finished = status != -signal.SIGKILL
+        if finished and anywhere:
+            # The machine got faster than when the fill was timed.
+            duration *= 0.9
+        kills += 0 if finished else 1
+        finished_first += 1 if finished else 0
+        now = contents(database)
+        left = set(leftovers(folder))
+        made = left - before
+        what = f"kill {kills}" if not finished else f"a fill before kill {kills + 1}"
+        if not failures.check(now in states, f"{what}: the database is neither old nor new "
+                              f"({'gone' if now is None else len(now)} bytes)"):
+            break
+        state = states.index(now)
+        if finished:
+            failures.check(status == 0 and state == wanted,
+                           f"{what}: finished with exit {status} before the kill")
+        elif state == wanted:
+            landed["after the rename"] += 1
+        elif made:
+            size = os.path.getsize(os.path.join(folder, made.pop()))
+            if size == 0:
+                landed["new file empty"] += 1
+            elif size < len(states[wanted]):
+                landed["inside the write"] += 1
+            else:
+                landed["new file whole, before the rename"] += 1
+        else:
+            landed["before the new file"] += 1
+        # A fill that made its new file had removed every one left by earlier fills first.
+        if made or state == wanted:
+            failures.check(not (before & left), f"{what}: the new files of killed fills "
+                           f"are still there: {sorted(before & left)}")
+        failures.check(not os.path.islink(database) and
+                       stat.S_IMODE(os.stat(database).st_mode) == 0o644,
+                       f"{what}: the database's mode changed")
+        artist, _ = tool.field_8(plugin, track)
+        failures.check(artist == artists[state],
+                       f"{what}: field 8 shows the artist {artist!r}, not {artists[state]!r}")
+        current = state
+
+    final = tool.fill(titles[1 - current], plugin=plugin)
+    failures.check(final.returncode == 0 and contents(database) == states[1 - current],
+                   f"the fill after the kills: exit {final.returncode}\n{text(final)}")
+    failures.check(not leftovers(folder), f"the fill after the kills left {leftovers(folder)}")
+    failures.check(kills == 200, f"only {kills} fills were killed before they finished")
+    print(f"  where {kills} kills landed: " +
+          ", ".join(f"{name} {count}" for name, count in landed.items()) +
+          f"; {finished_first} more fills finished before their instant")
+    return stage
+
+
+def wait_for_writing(process, folder, earlier, database):
+    """Waits until the fill begins to write (its time): a new file appears beside the
+    database, other than the `earlier` ones of killed fills, or the database itself changes.
+    None when the fill ends first."""
+    def look():
+        try:
+            info = os.stat(database)
+            return info.st_ino, info.st_size, info.st_mtime_ns
+        except FileNotFoundError:
+            return None
+    original = look()
+    while process.poll() is None:
+        if set(leftovers(folder)) - earlier or look() != original:
+            return time.monotonic()
+    return None
+
+
+def with_serial(track, serial):
+    """The track's record with another disc's serial: the 32-bit little-endian word at 24."""
+    record = bytearray(read_bytes(track))
+    record[24:28] = serial.to_bytes(4, "little")
+    return bytes(record)
+
+
+def case_together(tool):
+    stage = tempfile.mkdtemp(prefix="fill-together-")
+    folder = os.path.join(stage, "plugin")
+    os.mkdir(folder)
+    plugin = os.path.join(folder, os.path.basename(tool.library))
+    write_bytes(plugin, read_bytes(tool.library))
+    database = os.path.join(folder, "cdplayer.ini")
+    original = ODD_DATABASES["with a byte-order mark"]
+    write_bytes(database, original)
+
+    discs = []
+    for index in range(8):
+        serial = 0x5EED0000 + index
+        disc = os.path.join(stage, f"disc{index}")
+        os.mkdir(disc)
+        tracks = []
+        for track in tool.tracks:
+            path = os.path.join(disc, os.path.basename(track))
+            write_bytes(path, with_serial(track, serial))
+            tracks.append(path)
+        artist = f"Artist {index}"
+        titles = titles_with_artist(tool.titles, artist, os.path.join(stage, f"{index}.json"))
+        discs.append({"serial": f"{serial:08X}", "tracks": tracks, "artist": artist,
+                      "titles": titles})
+    processes = [subprocess.Popen(tool.fill_command(disc["titles"], plugin=plugin,
+                                                    tracks=disc["tracks"], replace=False),
+                                  env=tool.environment(), stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.PIPE) for disc in discs]
+    for disc, process in zip(discs, processes):
+        status = process.wait(timeout=120)
+        failures.check(status == 0, f"disc {disc['serial']}: exit {status}: "
+                       f"{process.stderr.read().decode()}")
+        process.stderr.close()
+    result = read_bytes(database)
+    failures.check(not leftovers(folder), f"eight fills left {leftovers(folder)}")
+    for disc in discs:
+        artist, title = tool.field_8(plugin, disc["tracks"][0])
+        failures.check(artist == disc["artist"] and title is not None and
+                       title.endswith("[" + disc["artist"] + "]"),
+                       f"disc {disc['serial']}: field 8 shows {artist!r}, {title!r}")
+
+    # Every byte that was there is there still, and the result is what the same fills one
+    # after another, in the order they landed, make.
+    failures.check(result.startswith(original), "the original bytes changed")
+    order = sorted(discs, key=lambda disc: result.find(b"[" + disc["serial"].encode() + b"]"))
+    failures.check(all(result.count(b"[" + disc["serial"].encode() + b"]") == 1
+                       for disc in discs), "a disc's section is missing or written twice")
+    replay = os.path.join(stage, "replay.ini")
+    write_bytes(replay, original)
+    for disc in order:
+        tool.fill(disc["titles"], db=replay, tracks=disc["tracks"], replace=False)
+    failures.check(read_bytes(replay) == result,
+                   "eight fills at once differ from the same fills one after another")
+    print(f"eight fills at once: {len(result) - len(original)} bytes added, in the order "
+          + " ".join(disc["serial"] for disc in order))
+    return stage
+
+
+def hold_lock(lock):
+    """Another process holding the lock on `lock` until it is killed; returned once held."""
+    holder = subprocess.Popen(["flock", "--no-fork", lock, "sleep", "120"])
+    import fcntl
+    while True:
+        with open(lock, "a") as probe:
+            try:
+                fcntl.flock(probe, fcntl.LOCK_EX | fcntl.LOCK_NB)
+            except BlockingIOError:
+                return holder
+            fcntl.flock(probe, fcntl.LOCK_UN)
+        time.sleep(0.01)
+
+
+def case_lock(tool):
+    stage = tempfile.mkdtemp(prefix="fill-lock-")
+    database = os.path.join(stage, "cdplayer.ini")
+    old = ODD_DATABASES["without one"]
+    write_bytes(database, old)
+
+    holder = hold_lock(database + ".lock")
+    try:
+        result = tool.fill(tool.titles, db=database)
+    finally:
+        holder.kill()
+        holder.wait()
+    errors = error_lines(result)
+    failures.check(result.returncode == 5, f"a held lock: exit {result.returncode}, not 5")
+    failures.check(len(errors) == 1 and database in errors[0] and "nothing written" in errors[0],
+                   f"a held lock: not one line naming the database:\n{text(result)}")
+    failures.check(read_bytes(database) == old and not leftovers(stage),
+                   "a held lock: the database changed")
+    print("a held lock: " + (errors[0] if errors else "(nothing said)"))
+
+    # Released during the wait: the fill goes on and writes.
+    holder = hold_lock(database + ".lock")
+    process = subprocess.Popen(tool.fill_command(tool.titles, db=database),
+                               env=tool.environment(), stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE)
+    time.sleep(1)
+    holder.kill()
+    holder.wait()
+    status = process.wait(timeout=60)
+    failures.check(status == 0 and b"artist=The Lanterns" in read_bytes(database),
+                   f"a lock released during the wait: exit {status}: "
+                   f"{process.stderr.read().decode()}")
+    process.stderr.close()
+    return stage
+
+
+def as_nobody():
+    """The command prefix that runs as the user nobody, or None when that cannot be."""
+    if os.geteuid() != 0:
+        return None
+    return ["setpriv", "--reuid=nobody", "--regid=nogroup", "--clear-groups"]
+
+
+def case_permissions(tool):
+    stage = tempfile.mkdtemp(prefix="fill-permissions-")
+    os.chmod(stage, 0o755)
+    old = ODD_DATABASES["with a byte-order mark"]
+
+    # The mode is the old file's, whatever the umask; so is the owner, when root fills.
+    for mode, umask in ((0o640, 0o022), (0o644, 0o077), (0o600, 0o000)):
+        database = os.path.join(stage, f"mode-{mode:o}.ini")
+        write_bytes(database, old)
+        os.chmod(database, mode)
+        owner = None
+        if os.geteuid() == 0:
+            owner = (65534, 65534)
+            os.chown(database, *owner)
+        result = tool.fill(tool.titles, db=database, preexec_fn=lambda: os.umask(umask))
+        info = os.stat(database)
+        failures.check(result.returncode == 0 and read_bytes(database) != old,
+                       f"mode {mode:o}: exit {result.returncode}\n{text(result)}")
+        failures.check(stat.S_IMODE(info.st_mode) == mode,
+                       f"mode {mode:o} under umask {umask:03o}: now {info.st_mode & 0o7777:o}")
+        failures.check(owner is None or (info.st_uid, info.st_gid) == owner,
+                       f"mode {mode:o}: the owner became {info.st_uid}:{info.st_gid}")
+
+    # The plugin's own database is a relative link into another folder: the link stays, the
+    # file it names gets the new bytes, the lock and the new file go beside that file.
+    plugin_folder, real_folder = os.path.join(stage, "plugin"), os.path.join(stage, "real")
+    os.mkdir(plugin_folder)
+    os.mkdir(real_folder)
+    plugin = os.path.join(plugin_folder, os.path.basename(tool.library))
+    write_bytes(plugin, read_bytes(tool.library))
+    real = os.path.join(real_folder, "cdplayer.ini")
+    write_bytes(real, old)
+    link = os.path.join(plugin_folder, "cdplayer.ini")
+    os.symlink("../real/cdplayer.ini", link)
+    result = tool.fill(tool.titles, plugin=plugin)
+    failures.check(result.returncode == 0, f"through a link: exit {result.returncode}\n"
+                   f"{text(result)}")
+    failures.check(os.path.islink(link) and os.readlink(link) == "../real/cdplayer.ini",
+                   "through a link: the link is no longer the same link")
+    failures.check(read_bytes(real) != old and read_bytes(real).startswith(b"\xef\xbb\xbf"),
+                   "through a link: the file it names did not get the new bytes")
+    failures.check(sorted(os.listdir(plugin_folder)) == sorted([os.path.basename(plugin),
+                                                                "cdplayer.ini"]),
+                   f"through a link: files made beside the link: {os.listdir(plugin_folder)}")
+    artist, _ = tool.field_8(plugin, tool.tracks[0])
+    failures.check(artist == "The Lanterns", f"through a link: field 8 shows {artist!r}")
+
+    # A folder this user may not write: one line naming it and --db, nothing made there.
+    prefix = as_nobody()
+    if prefix is None:
+        print("permissions: not root, so the folder nobody may write is not tried")
+        return stage
+    denied = os.path.join(stage, "denied")
+    os.mkdir(denied, 0o755)
+    plugin = os.path.join(denied, os.path.basename(tool.library))
+    write_bytes(plugin, read_bytes(tool.library))
+    database = os.path.join(denied, "cdplayer.ini")
+    rows = [("the plugin's database, none there yet", {}, None),
+            ("the plugin's database", {}, old),
+            ("--db, the lock file already there", {"db": database}, old)]
+    for label, options, content in rows:
+        if content is not None:
+            write_bytes(database, content)
+            os.chmod(database, 0o644)
+        if "lock file" in label:
+            write_bytes(database + ".lock", b"")
+        listing = {name: read_bytes(os.path.join(denied, name)) for name in os.listdir(denied)}
+        result = tool.run(prefix + tool.fill_command(tool.titles, plugin=plugin, **options))
+        errors = error_lines(result)
+        failures.check(result.returncode == 2, f"{label}: exit {result.returncode}, not 2")
+        failures.check(len(errors) == 1 and denied + ":" in errors[0] and "--db" in errors[0],
+                       f"{label}: not one line naming the folder and --db:\n{text(result)}")
+        after = {name: read_bytes(os.path.join(denied, name)) for name in os.listdir(denied)}
+        failures.check(after == listing, f"{label}: the folder changed: {sorted(after)}")
+        print(f"{label}: " + (errors[0] if errors else "(nothing said)"))
+
+    # A folder its users share (writable by all, as a group's would be by the group): after
+    # root's fill, whose lock file the others may read but not write, another user's lands.
+    shared = os.path.join(stage, "shared")
+    os.mkdir(shared)
+    os.chmod(shared, 0o777)
+    database = os.path.join(shared, "cdplayer.ini")
+    write_bytes(database, old)
+    os.chmod(database, 0o666)
+    tool.fill(tool.titles, db=database, preexec_fn=lambda: os.umask(0o022))
+    second = titles_with_artist(tool.titles, "Another User", os.path.join(stage, "other.json"))
+    result = tool.run(prefix + tool.fill_command(second, db=database))
+    failures.check(result.returncode == 0 and b"artist=Another User" in read_bytes(database),
+                   f"a shared folder: another user's fill: exit {result.returncode}\n"
+                   f"{text(result)}")
+    failures.check(stat.S_IMODE(os.stat(database).st_mode) == 0o666 and not leftovers(shared),
+                   "a shared folder: the mode changed, or a new file was left")
+    return stage
+
+
+def main():
+    case, cdainfo, library, source = sys.argv[1:5]
+    tool = Tool(cdainfo, library, source)
+    cases = {"faults": lambda: case_faults(tool, os.path.realpath(sys.argv[5])),
+             "kills": lambda: case_kills(tool), "together": lambda: case_together(tool),
+             "lock": lambda: case_lock(tool), "permissions": lambda: case_permissions(tool)}
+    stage = cases[case]()
+    if failures.count == 0:
+        subprocess.run(["rm", "-rf", "--", stage], check=True)
+    else:
+        print(f"{failures.count} failures; the files are in {stage}")
+    return 1 if failures.count else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
