@@ -2,9 +2,11 @@
 # `cdainfo --disc --musicbrainz` against a stand-in for the web service on 127.0.0.1 (a free
 # port, stopped by its process id): what it asks, what it takes from each kind of answer, how it
 # fails, and a fill from the service. RUNNER runs cdainfo (empty on Linux; the Windows runner
-# under Wine).
+# under Wine, whose processes reach the host's 127.0.0.1).
 #   cdainfo_musicbrainz_test.sh CDAINFO LIBRARY SOURCE_DIR [RUNNER...]
 set -u
+# A proxy from the environment would take the requests elsewhere than 127.0.0.1.
+unset http_proxy https_proxy all_proxy HTTP_PROXY HTTPS_PROXY ALL_PROXY
 cdainfo=$(readlink -f "$1") library=$(readlink -f "$2") source=$(readlink -f "$3")
 shift 3
 runner=("$@")
@@ -65,8 +67,16 @@ ask "a 503 tried again after its Retry-After" 0 "matched by +disc ID" \
 [ "$(requests | wc -l)" = 2 ] || failed "the 503: $(requests | wc -l) requests"
 ask "a 503 twice" 2 "HTTP 503 again after a retry" -- --musicbrainz-url "$base/busy-again/ws/2"
 [ "$(requests | wc -l)" = 2 ] || failed "the 503 twice: $(requests | wc -l) requests"
+# A wait over a minute is not waited out: that the client says it shows the header was read.
+ask "a 503 asking for a long wait" 2 "HTTP 503 and asks to wait 120 s" \
+    -- --musicbrainz-url "$base/busy-long/ws/2"
+[ "$(requests | wc -l)" = 1 ] || failed "the long wait: $(requests | wc -l) requests"
 ask "a slow answer" 2 "/slow/ws/2/discid/.*: .*[Tt]ime" \
     -- --musicbrainz-url "$base/slow/ws/2" --timeout 1
+ask "an answer that comes too slowly as a whole" 2 "/dribble/ws/2/discid/.*: .*[Tt]ime" \
+    -- --musicbrainz-url "$base/dribble/ws/2" --timeout 1
+ask "a redirect, not followed" 2 "HTTP 301" -- --musicbrainz-url "$base/moved/ws/2"
+[ "$(requests | wc -l)" = 1 ] || failed "the redirect: asked $(requests)"
 ask "an HTML page" 2 "the answer is no web-service document" -- --musicbrainz-url "$base/html/ws/2"
 ask "an answer cut short" 2 "/truncated/ws/2/discid/" -- --musicbrainz-url "$base/truncated/ws/2"
 ask "an answer over 4 MiB, announced" 2 "larger than 4 MiB" \
@@ -81,12 +91,17 @@ CDAFIELDS_CONTACT=$'a\r\nX-Injected: 1' ask "a contact with a line break" 2 \
     "CDAFIELDS_CONTACT cannot go into the User-Agent" -- --musicbrainz-url "$base/one/ws/2"
 [ ! -s "$stage/log" ] || failed "a refused run sent $(requests)"
 
-# The whole road: the service's titles into the database beside a copy of the library.
+# The whole road: the service's titles into the database the library reads, beside a copy of
+# it on Linux; on Windows that is the Wine prefix's Windows folder, shared with other tests, so
+# a database named with --db.
 mkdir "$stage/plugin" && cp "$library" "$stage/plugin/"
 library=$stage/plugin/$(basename "$library")
 command=(timeout 120 "${runner[@]}" "$cdainfo" --plugin "$library" --disc --musicbrainz)
+database=$stage/plugin/cdplayer.ini
+fill=(--fill)
+case $cdainfo in *.exe) fill+=(--db "$database") ;; esac
 ask "a fill from the service" 0 "wrote +section added" "^    9=The Lanterns & Ada Wren / Copper Sky" \
-    -- --musicbrainz-url "$base/one/ws/2" --fill
-grep -q "^title=Lights Along the Coast" "$stage/plugin/cdplayer.ini" || failed "the fill wrote nothing"
+    -- --musicbrainz-url "$base/one/ws/2" "${fill[@]}"
+grep -q "^title=Lights Along the Coast" "$database" || failed "the fill wrote nothing"
 
 exit $fail

@@ -1,7 +1,7 @@
 # Sourced by cdainfo's test scripts: one run of cdainfo, its exit status and its lines checked.
 #   run DESCRIPTION STATUS PATTERN... -- ARGUMENT...
 # runs "${command[@]}" ARGUMENT... "${after[@]}" (arrays the script sets) with standard output
-# in $stage/out and standard error in $stage/err; a status other than STATUS, or a PATTERN
+# in $stage/out and standard error in $stage/err, without CRs; a status other than STATUS, or a PATTERN
 # (an extended regular expression) that no line of either matches, is said with the output,
 # and sets fail=1.
 run() {
@@ -9,8 +9,11 @@ run() {
     local patterns=()
     while [ "$1" != -- ]; do patterns+=("$1"); shift; done
     shift
-    "${command[@]}" "$@" "${after[@]}" >"$stage/out" 2>"$stage/err"
+    "${command[@]}" "$@" "${after[@]}" >"$stage/out.raw" 2>"$stage/err.raw"
     local got=$?
+    # cdainfo.exe ends its lines with CR LF.
+    tr -d '\r' <"$stage/out.raw" >"$stage/out"
+    tr -d '\r' <"$stage/err.raw" >"$stage/err"
     if [ "$got" != "$want" ]; then
         echo "FAIL: $what: exit $got, expected $want"; cat "$stage/out" "$stage/err"; fail=1
         return

@@ -97,15 +97,34 @@ class Handler(BaseHTTPRequestHandler):
         if scenario == "slow":
             time.sleep(4)
             return self.send(200, ONE)
-        if scenario == "html":
-            return self.send(200, b"<!DOCTYPE html><html><body>Maintenance</body></html>", "text/html")
-        if scenario == "truncated":
+        if scenario == "dribble":  # each piece in time, the whole answer not
             data = json.dumps(ONE).encode("utf-8")
             self.send_response(200)
             self.send_header("Content-Type", "application/json")
             self.send_header("Content-Length", str(len(data)))
             self.end_headers()
-            self.wfile.write(data[: len(data) // 2])
+            pieces = 16
+            step = len(data) // pieces + 1
+            try:
+                for start in range(0, len(data), step):
+                    self.wfile.write(data[start:start + step])
+                    self.wfile.flush()
+                    time.sleep(0.25)
+            except (BrokenPipeError, ConnectionResetError):
+                pass
+            return None
+        if scenario == "moved":  # to an answer that a client following redirects would take
+            target = self.path.replace("/moved/", "/one/", 1)
+            return self.send(301, b"", "text/plain", [("Location", target)])
+        if scenario == "html":
+            return self.send(200, b"<!DOCTYPE html><html><body>Maintenance</body></html>", "text/html")
+        if scenario == "truncated":  # a whole document, but less than was announced
+            data = json.dumps(ONE).encode("utf-8")
+            self.send_response(200)
+            self.send_header("Content-Type", "application/json")
+            self.send_header("Content-Length", str(len(data) + 1000))
+            self.end_headers()
+            self.wfile.write(data)
             self.wfile.flush()
             self.close_connection = True
             return None

@@ -1,23 +1,288 @@
+#include <windows.h>
+// After windows.h, which it needs.
+#include <winhttp.h>
+
+#include <string>
+
 #include "service_transport.h"
 
 namespace cdainfo {
 
-// The Windows build has no web client yet: --musicbrainz says so, and --from takes a saved
-// document instead.
-std::unique_ptr<cdafields::lookup::HttpTransport> MakeTransport(const TransportSettings&,
+namespace {
+
+using cdafields::lookup::HttpAnswer;
+
+// A WinHTTP handle (session, connection or request), closed when it goes.
+class InternetHandle {
+  public:
+    explicit InternetHandle(HINTERNET handle) : handle_(handle) {}
+    ~InternetHandle() {
+        if (handle_ != nullptr) {
+            WinHttpCloseHandle(handle_);
+        }
+    }
+    InternetHandle(const InternetHandle&) = delete;
+    InternetHandle& operator=(const InternetHandle&) = delete;
+    HINTERNET get() const { return handle_; }
+
+  private:
+    HINTERNET const handle_;
+};
+
+std::wstring Wide(const std::string& utf8) {
+    const int size = static_cast<int>(utf8.size());
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, &wide[0], length);
+    return wide;
+}
+
+std::string Utf8(const wchar_t* text, int length) {
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text, length, &utf8[0], size, nullptr, nullptr);
+    return utf8;
+}
+
+// The failures people meet most, in cdainfo's own words whatever the system's language; any
+// other in winhttp.dll's (or the system's) words. The code goes with them, for a search.
+std::string FailureText(DWORD code) {
+    std::string words;
+    switch (code) {
+        case ERROR_WINHTTP_TIMEOUT:
+            words = "timed out";
+            break;
+        case ERROR_WINHTTP_CANNOT_CONNECT:
+            words = "cannot connect to the server";
+            break;
+        case ERROR_WINHTTP_NAME_NOT_RESOLVED:
+            words = "the server's name cannot be resolved";
+            break;
+        case ERROR_WINHTTP_CONNECTION_ERROR:
+            words = "the connection was reset";
+            break;
+        case ERROR_WINHTTP_SECURE_FAILURE:
+            words = "the secure connection failed (the certificate or the protocol)";
+            break;
+        case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
+            words = "the answer is not HTTP";
+            break;
+        default: {
+            wchar_t* text = nullptr;
+            const DWORD length =
+                FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_HMODULE |
+                                   FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                               GetModuleHandleW(L"winhttp.dll"), code, 0,
+                               reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+            if (length > 0) {
+                words = Utf8(text, static_cast<int>(length));
+            }
+            LocalFree(text);
+            while (!words.empty() && (words.back() == '\r' || words.back() == '\n' ||
+                                      words.back() == '.' || words.back() == ' ')) {
+                words.pop_back();
+            }
+            if (words.empty()) {
+                words = "the request failed";
+            }
+        }
+    }
+    return words + " (WinHTTP error " + std::to_string(code) + ")";
+}
+
+HttpAnswer Failed(const std::string& why) {
+    HttpAnswer answer;
+    answer.failure = why;
+    return answer;
+}
+
+HttpAnswer FailedWithLastError() {
+    return Failed(FailureText(GetLastError()));
+}
+
+HttpAnswer OverCap() {
+    return Failed("the answer is larger than " + std::to_string(kAnswerCapBytes / (1024 * 1024)) +
+                  " MiB");
+}
+
+// A header of the answer as text; false when the answer has none.
+bool HeaderText(HINTERNET request, DWORD query, std::string& text) {
+    DWORD bytes = 0;
+    WinHttpQueryHeaders(request, query, WINHTTP_HEADER_NAME_BY_INDEX, WINHTTP_NO_OUTPUT_BUFFER,
+                        &bytes, WINHTTP_NO_HEADER_INDEX);
+    if (GetLastError() != ERROR_INSUFFICIENT_BUFFER) {
+        return false;
+    }
+    std::wstring wide(bytes / sizeof(wchar_t) + 1, L'\0');
+    if (!WinHttpQueryHeaders(request, query, WINHTTP_HEADER_NAME_BY_INDEX, &wide[0], &bytes,
+                             WINHTTP_NO_HEADER_INDEX)) {
+        return false;
+    }
+    text = Utf8(wide.data(), static_cast<int>(bytes / sizeof(wchar_t)));
+    return true;
+}
+
+// A header of the answer as a number; false when the answer has none that is one.
+bool HeaderNumber(HINTERNET request, DWORD query, DWORD& number) {
+    DWORD bytes = sizeof number;
+    return WinHttpQueryHeaders(request, query | WINHTTP_QUERY_FLAG_NUMBER,
+                               WINHTTP_HEADER_NAME_BY_INDEX, &number, &bytes,
+                               WINHTTP_NO_HEADER_INDEX) != FALSE;
+}
+
+// WinHTTP bounds each step (resolving, connecting, sending, each receive) on its own, not the
+// request as a whole; so before each step the request's time-outs become what is left of the
+// whole, and a request out of time fails as a time-out would.
+class Deadline {
+  public:
+    explicit Deadline(long seconds) : end_(GetTickCount64() + seconds * 1000ULL) {}
+
+    bool Bound(HINTERNET request) const {
+        const ULONGLONG now = GetTickCount64();
+        if (now >= end_) {
+            SetLastError(ERROR_WINHTTP_TIMEOUT);
+            return false;
+        }
+        const int left = static_cast<int>(end_ - now);
+        DWORD headers = static_cast<DWORD>(left);
+        return WinHttpSetTimeouts(request, left, left, left, left) &&
+               WinHttpSetOption(request, WINHTTP_OPTION_RECEIVE_RESPONSE_TIMEOUT, &headers,
+                                sizeof headers);
+    }
+
+  private:
+    const ULONGLONG end_;
+};
+
+class WinHttpTransport final : public cdafields::lookup::HttpTransport {
+  public:
+    WinHttpTransport(HINTERNET session, const TransportSettings& settings)
+        : session_(session),
+          timeoutSeconds_(settings.timeoutSeconds),
+          allowPlainHttp_(settings.allowPlainHttp) {}
+
+    HttpAnswer Get(const std::string& address) override {
+        const std::wstring wide = Wide(address);
+        URL_COMPONENTS parts{};
+        parts.dwStructSize = sizeof parts;
+        // Lengths of -1: the parts are pointed to in `wide`, not copied.
+        parts.dwHostNameLength = static_cast<DWORD>(-1);
+        parts.dwUrlPathLength = static_cast<DWORD>(-1);
+        parts.dwExtraInfoLength = static_cast<DWORD>(-1);
+        if (!WinHttpCrackUrl(wide.c_str(), 0, 0, &parts)) {
+            return FailedWithLastError();
+        }
+        const bool secure = parts.nScheme == INTERNET_SCHEME_HTTPS;
+        if (!secure && !allowPlainHttp_) {
+            return Failed("only https:// addresses are asked");
+        }
+        const std::wstring host(parts.lpszHostName, parts.dwHostNameLength);
+        std::wstring object(parts.lpszUrlPath, parts.dwUrlPathLength);
+        object.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
+
+        const Deadline deadline(timeoutSeconds_);
+        InternetHandle connection(WinHttpConnect(session_.get(), host.c_str(), parts.nPort, 0));
+        if (connection.get() == nullptr) {
+            return FailedWithLastError();
+        }
+        const wchar_t* accept[] = {L"application/json", nullptr};
+        InternetHandle request(WinHttpOpenRequest(connection.get(), L"GET", object.c_str(), nullptr,
+                                                  WINHTTP_NO_REFERER, accept,
+                                                  secure ? WINHTTP_FLAG_SECURE : 0));
+        if (request.get() == nullptr) {
+            return FailedWithLastError();
+        }
+        DWORD noRedirects = WINHTTP_DISABLE_REDIRECTS;
+        if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &noRedirects,
+                              sizeof noRedirects) ||
+            !deadline.Bound(request.get()) ||
+            !WinHttpSendRequest(request.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0,
+                                WINHTTP_NO_REQUEST_DATA, 0, 0, 0) ||
+            !deadline.Bound(request.get()) || !WinHttpReceiveResponse(request.get(), nullptr)) {
+            return FailedWithLastError();
+        }
+
+        HttpAnswer answer;
+        DWORD status = 0;
+        if (!HeaderNumber(request.get(), WINHTTP_QUERY_STATUS_CODE, status)) {
+            return FailedWithLastError();
+        }
+        answer.status = static_cast<long>(status);
+        HeaderText(request.get(), WINHTTP_QUERY_RETRY_AFTER, answer.retryAfter);
+        DWORD announced = 0;
+        const bool hasLength = HeaderNumber(request.get(), WINHTTP_QUERY_CONTENT_LENGTH, announced);
+        if (hasLength && announced > static_cast<DWORD>(kAnswerCapBytes)) {
+            return OverCap();
+        }
+        // One byte past the cap is enough to know the answer is over it.
+        const std::size_t most = static_cast<std::size_t>(kAnswerCapBytes) + 1;
+        constexpr std::size_t kChunk = 64 * 1024;
+        for (;;) {
+            const std::size_t had = answer.body.size();
+            const std::size_t want = most - had < kChunk ? most - had : kChunk;
+            answer.body.resize(had + want);
+            DWORD got = 0;
+            if (!deadline.Bound(request.get()) ||
+                !WinHttpReadData(request.get(), &answer.body[had], static_cast<DWORD>(want),
+                                 &got)) {
+                return FailedWithLastError();
+            }
+            answer.body.resize(had + got);
+            if (answer.body.size() > static_cast<std::size_t>(kAnswerCapBytes)) {
+                return OverCap();
+            }
+            if (got == 0) {
+                break;
+            }
+        }
+        // WinHTTP may end an answer whose connection closed early as if it were whole.
+        if (hasLength && answer.body.size() < announced) {
+            return Failed("the answer was cut short (" + std::to_string(answer.body.size()) +
+                          " of " + std::to_string(announced) + " bytes)");
+        }
+        answer.answered = true;
+        return answer;
+    }
+
+  private:
+    const InternetHandle session_;
+    const long timeoutSeconds_;
+    const bool allowPlainHttp_;
+};
+
+class SteadyClock final : public cdafields::lookup::LookupClock {
+  public:
+    std::int64_t NowMs() override { return static_cast<std::int64_t>(GetTickCount64()); }
+    void SleepMs(std::int64_t ms) override { Sleep(static_cast<DWORD>(ms)); }
+};
+
+}  // namespace
+
+std::unique_ptr<cdafields::lookup::HttpTransport> MakeTransport(const TransportSettings& settings,
                                                                 std::string& error) {
-    error =
-        "--musicbrainz is not in the Windows build yet; save the service's document and "
-        "give it to --from";
-    return nullptr;
+    const std::wstring agent = Wide(settings.userAgent);
+    // The system's proxy settings, automatic ones included; before Windows 8.1 the static ones.
+    HINTERNET session = WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
+                                    WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+    if (session == nullptr) {
+        session = WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+                              WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
+    }
+    if (session == nullptr) {
+        error = "WinHTTP cannot be set up: " + FailureText(GetLastError());
+        return nullptr;
+    }
+    auto transport = std::make_unique<WinHttpTransport>(session, settings);
+    const int ms = static_cast<int>(settings.timeoutSeconds * 1000);
+    if (!WinHttpSetTimeouts(session, ms, ms, ms, ms)) {
+        error = "WinHTTP cannot be set up: " + FailureText(GetLastError());
+        return nullptr;
+    }
+    return transport;
 }
 
 cdafields::lookup::LookupClock& SystemClock() {
-    struct NoClock final : cdafields::lookup::LookupClock {
-        std::int64_t NowMs() override { return 0; }
-        void SleepMs(std::int64_t) override {}
-    };
-    static NoClock clock;
+    static SteadyClock clock;
     return clock;
 }
 
