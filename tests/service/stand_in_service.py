@@ -92,6 +92,8 @@ class Handler(BaseHTTPRequestHandler):
                 Handler.busy_seen.add(scenario)
                 return self.send(503, b"slow down", "text/plain", [("Retry-After", "1")])
             return self.send(200, ONE)
+        if scenario == "busy-long":
+            return self.send(503, b"slow down", "text/plain", [("Retry-After", "120")])
         if scenario == "busy-again":
             return self.send(503, b"slow down", "text/plain")
         if scenario == "slow":

@@ -39,11 +39,12 @@ std::size_t TakeHeader(char* data, std::size_t size, std::size_t count, void* us
             c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
         }
         if (start == name) {
-            std::string value = line.substr(name.size());
-            while (!value.empty() && (value.back() == '\r' || value.back() == '\n')) {
-                value.pop_back();
-            }
-            transfer.retryAfter = value;
+            // The value alone, without the blanks HTTP allows around it.
+            const std::size_t begin = line.find_first_not_of(" \t", name.size());
+            const std::size_t end = line.find_last_not_of(" \t\r\n");
+            transfer.retryAfter = begin == std::string::npos || end < begin
+                                      ? ""
+                                      : line.substr(begin, end - begin + 1);
         }
     }
     return size * count;
