@@ -1,10 +1,12 @@
 #include "database_fill.h"
 
 #include <iostream>
+#include <sstream>
 
 #include "database/database_edit.h"
 #include "database_file.h"
 #include "report.h"
+#include "system_text.h"
 #include "text/number_text.h"
 
 namespace cdainfo {
@@ -117,19 +119,21 @@ void PrintFillTable(std::ostream& out, const FillResult& fill, bool dryRun) {
     if (fill.section.empty()) {
         return;
     }
-    out << "  database      " << fill.database << '\n';
+    std::ostringstream lines;
+    lines << "  database      " << SystemTextToUtf8(fill.database) << '\n';
     if (dryRun) {
-        out << "  dry run       section to be " << fill.outcome << ", " << fill.encoding
-            << "; nothing written:\n";
+        lines << "  dry run       section to be " << fill.outcome << ", " << fill.encoding
+              << "; nothing written:\n";
     } else {
-        out << "  wrote         section " << fill.outcome << ", " << fill.encoding << ":\n";
+        lines << "  wrote         section " << fill.outcome << ", " << fill.encoding << ":\n";
     }
     std::size_t from = 0;
     while (from < fill.section.size()) {
         const std::size_t end = fill.section.find('\n', from);
-        out << "    " << fill.section.substr(from, end - from) << '\n';
+        lines << "    " << fill.section.substr(from, end - from) << '\n';
         from = end + 1;
     }
+    out << Utf8ToSystemText(lines.str());
 }
 
 void PrintFillJson(std::ostream& out, const FillResult& fill, bool dryRun) {

@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "report.h"
+#include "system_text.h"
 #include "titles/title_source.h"
 
 namespace cdainfo {
@@ -127,8 +129,12 @@ int TitlesStatus(const DiscTitles& titles) {
     return 4;
 }
 
-void PrintTitlesTable(std::ostream& out, const DiscTitles& titles) {
-    out << "  titles from   " << titles.file << " (" << FormatName(titles.source.kind) << ")\n";
+namespace {
+
+// The table's lines in UTF-8; PrintTitlesTable shows them in the system's character set.
+void PrintTitlesLines(std::ostream& out, const DiscTitles& titles) {
+    out << "  titles from   " << SystemTextToUtf8(titles.file) << " ("
+        << FormatName(titles.source.kind) << ")\n";
     const auto& match = titles.match;
     if (match.verdict == MatchVerdict::kNone) {
         out << "  no match      " << match.reason << "; refused (--force takes it anyway)\n";
@@ -161,6 +167,14 @@ void PrintTitlesTable(std::ostream& out, const DiscTitles& titles) {
         label.resize(14, ' ');
         out << "  " << label << titles::ShownTrackTitle(release, tracks[i]) << '\n';
     }
+}
+
+}  // namespace
+
+void PrintTitlesTable(std::ostream& out, const DiscTitles& titles) {
+    std::ostringstream lines;
+    PrintTitlesLines(lines, titles);
+    out << Utf8ToSystemText(lines.str());
 }
 
 void PrintTitlesJson(std::ostream& out, const DiscTitles& titles) {

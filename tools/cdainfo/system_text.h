@@ -11,4 +11,9 @@ namespace cdainfo {
 // that are not UTF-8; `Utf8OrReplacement` deals with them.
 std::string SystemTextToUtf8(const std::string& text);
 
+// The other way, for UTF-8 text (titles from a document) shown in the table among the system's
+// texts: on Windows in the ANSI code page, a character it cannot hold shown as the system
+// chooses ("?" or a look-alike); elsewhere unchanged. For showing only, never for writing.
+std::string Utf8ToSystemText(const std::string& text);
+
 }  // namespace cdainfo
