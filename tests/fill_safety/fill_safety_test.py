@@ -234,6 +234,15 @@ def parse_log(path):
     return failed, calls
 
 
+def install_plugin(tool, folder, mode=None):
+    """A copy of the library in `folder`, made first unless it is there; its path."""
+    if not os.path.isdir(folder):
+        os.mkdir(folder, 0o777 if mode is None else mode)
+    plugin = os.path.join(folder, os.path.basename(tool.library))
+    write_bytes(plugin, read_bytes(tool.library))
+    return plugin
+
+
 def case_faults(tool, fail_call):
     stage = tempfile.mkdtemp(prefix="fill-faults-")
     folder = os.path.join(stage, "db")
@@ -364,9 +373,7 @@ def big_database(sections, seed):
 def case_kills(tool):
     stage = tempfile.mkdtemp(prefix="fill-kills-")
     folder = os.path.join(stage, "plugin")
-    os.mkdir(folder)
-    plugin = os.path.join(folder, os.path.basename(tool.library))
-    write_bytes(plugin, read_bytes(tool.library))
+    plugin = install_plugin(tool, folder)
     database = os.path.join(folder, "cdplayer.ini")
     artists = ["The Lanterns", "The Second Set"]
     titles = [tool.titles, titles_with_artist(tool.titles, artists[1],
@@ -504,9 +511,7 @@ def with_serial(track, serial):
 def case_together(tool):
     stage = tempfile.mkdtemp(prefix="fill-together-")
     folder = os.path.join(stage, "plugin")
-    os.mkdir(folder)
-    plugin = os.path.join(folder, os.path.basename(tool.library))
-    write_bytes(plugin, read_bytes(tool.library))
+    plugin = install_plugin(tool, folder)
     database = os.path.join(folder, "cdplayer.ini")
     original = ODD_DATABASES["with a byte-order mark"]
     write_bytes(database, original)
@@ -642,10 +647,8 @@ def case_permissions(tool):
     # The plugin's own database is a relative link into another folder: the link stays, the
     # file it names gets the new bytes, the lock and the new file go beside that file.
     plugin_folder, real_folder = os.path.join(stage, "plugin"), os.path.join(stage, "real")
-    os.mkdir(plugin_folder)
     os.mkdir(real_folder)
-    plugin = os.path.join(plugin_folder, os.path.basename(tool.library))
-    write_bytes(plugin, read_bytes(tool.library))
+    plugin = install_plugin(tool, plugin_folder)
     real = os.path.join(real_folder, "cdplayer.ini")
     write_bytes(real, old)
     link = os.path.join(plugin_folder, "cdplayer.ini")
@@ -669,9 +672,7 @@ def case_permissions(tool):
         print("permissions: not root, so the folder nobody may write is not tried")
         return stage
     denied = os.path.join(stage, "denied")
-    os.mkdir(denied, 0o755)
-    plugin = os.path.join(denied, os.path.basename(tool.library))
-    write_bytes(plugin, read_bytes(tool.library))
+    plugin = install_plugin(tool, denied, 0o755)
     database = os.path.join(denied, "cdplayer.ini")
     rows = [("the plugin's database, none there yet", {}, None),
             ("the plugin's database", {}, old),

@@ -215,8 +215,8 @@ void RemoveLeftovers(const PathParts& target) {
 // cannot be read whole, or is no regular file.
 bool ReadWhole(const std::wstring& path, std::optional<std::string>& bytes,
                DatabaseWriteError& error) {
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
+    // No file is no database yet; any other failure is the system's reason.
+    const auto absentOrFailed = [&]() {
         const DWORD code = GetLastError();
         if (IsAbsence(code)) {
             bytes.reset();
@@ -224,6 +224,10 @@ bool ReadWhole(const std::wstring& path, std::optional<std::string>& bytes,
         }
         Fail(error, Shown(path) + ": cannot be read", code);
         return false;
+    };
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        return absentOrFailed();
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
         error.text = Shown(path) + ": not a regular file (a folder)";
@@ -233,13 +237,7 @@ bool ReadWhole(const std::wstring& path, std::optional<std::string>& bytes,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.Valid()) {
-        const DWORD code = GetLastError();
-        if (IsAbsence(code)) {
-            bytes.reset();
-            return true;
-        }
-        Fail(error, Shown(path) + ": cannot be read", code);
-        return false;
+        return absentOrFailed();
     }
     if (GetFileType(file.get()) != FILE_TYPE_DISK) {
         error.text = Shown(path) + ": not a regular file (a device or a pipe)";
