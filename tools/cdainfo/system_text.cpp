@@ -7,28 +7,44 @@
 namespace cdainfo {
 
 #if defined(_WIN32)
+std::wstring WideText(const std::string& text, unsigned codePage) {
+    if (text.empty()) {
+        return std::wstring();
+    }
+    const int size = static_cast<int>(text.size());
+    const int length = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
+    if (length <= 0) {
+        return std::wstring();
+    }
+    std::wstring wide(static_cast<std::size_t>(length), L'\0');
+    MultiByteToWideChar(codePage, 0, text.data(), size, &wide[0], length);
+    return wide;
+}
+
+std::string NarrowText(const wchar_t* text, std::size_t count, unsigned codePage) {
+    if (count == 0) {
+        return std::string();
+    }
+    const int size = static_cast<int>(count);
+    const int length = WideCharToMultiByte(codePage, 0, text, size, nullptr, 0, nullptr, nullptr);
+    if (length <= 0) {
+        return std::string();
+    }
+    std::string narrow(static_cast<std::size_t>(length), '\0');
+    WideCharToMultiByte(codePage, 0, text, size, &narrow[0], length, nullptr, nullptr);
+    return narrow;
+}
+
 namespace {
 
-// `text` from one code page to another through UTF-16; unchanged when either step fails.
+// `text` from one code page to another; unchanged when the system cannot convert it.
 std::string Convert(const std::string& text, UINT from, UINT to) {
     if (text.empty() || from == to) {
         return text;
     }
-    const int size = static_cast<int>(text.size());
-    const int wideLength = MultiByteToWideChar(from, 0, text.data(), size, nullptr, 0);
-    if (wideLength <= 0) {
-        return text;
-    }
-    std::wstring wide(static_cast<std::size_t>(wideLength), L'\0');
-    MultiByteToWideChar(from, 0, text.data(), size, &wide[0], wideLength);
-    const int length =
-        WideCharToMultiByte(to, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
-    if (length <= 0) {
-        return text;
-    }
-    std::string out(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(to, 0, wide.data(), wideLength, &out[0], length, nullptr, nullptr);
-    return out;
+    const std::wstring wide = WideText(text, from);
+    const std::string out = NarrowText(wide.data(), wide.size(), to);
+    return out.empty() ? text : out;
 }
 
 }  // namespace

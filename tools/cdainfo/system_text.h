@@ -2,6 +2,7 @@
 // 8-bit character set) on their way to UTF-8.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace cdainfo {
@@ -15,5 +16,13 @@ std::string SystemTextToUtf8(const std::string& text);
 // texts: on Windows in the ANSI code page, a character it cannot hold shown as the system
 // chooses ("?" or a look-alike); elsewhere unchanged. For showing only, never for writing.
 std::string Utf8ToSystemText(const std::string& text);
+
+#if defined(_WIN32)
+// The Windows conversions every one of the above goes through, for the W functions: `text` in
+// the code page `codePage` (CP_ACP, CP_UTF8) as UTF-16, and back. Empty when the system cannot
+// convert it.
+std::wstring WideText(const std::string& text, unsigned codePage);
+std::string NarrowText(const wchar_t* text, std::size_t count, unsigned codePage);
+#endif
 
 }  // namespace cdainfo

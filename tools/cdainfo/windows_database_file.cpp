@@ -7,6 +7,7 @@
 
 #include "database_file.h"
 #include "system_file.h"
+#include "system_text.h"
 
 namespace cdainfo {
 
@@ -32,45 +33,17 @@ class Handle {
     HANDLE handle_;
 };
 
-std::wstring Wide(const std::string& text, UINT codePage) {
-    if (text.empty()) {
-        return std::wstring();
-    }
-    const int size = static_cast<int>(text.size());
-    const int length = MultiByteToWideChar(codePage, 0, text.data(), size, nullptr, 0);
-    if (length <= 0) {
-        return std::wstring();
-    }
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(codePage, 0, text.data(), size, &wide[0], length);
-    return wide;
-}
-
-std::string Narrow(const wchar_t* text, std::size_t count, UINT codePage) {
-    if (count == 0) {
-        return std::string();
-    }
-    const int size = static_cast<int>(count);
-    const int length = WideCharToMultiByte(codePage, 0, text, size, nullptr, 0, nullptr, nullptr);
-    if (length <= 0) {
-        return std::string();
-    }
-    std::string narrow(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(codePage, 0, text, size, &narrow[0], length, nullptr, nullptr);
-    return narrow;
-}
-
 // A path as cdainfo's messages name paths: in the ANSI code page, as they came from argv, and
 // without the "\\?\" that the system's own answers put before a long-path form.
 std::string Shown(const std::wstring& path) {
     std::size_t skip = 0;
     if (path.compare(0, 8, L"\\\\?\\UNC\\") == 0) {
-        return "\\" + Narrow(path.c_str() + 7, path.size() - 7, CP_ACP);
+        return "\\" + NarrowText(path.c_str() + 7, path.size() - 7, CP_ACP);
     }
     if (path.compare(0, 4, L"\\\\?\\") == 0) {
         skip = 4;
     }
-    return Narrow(path.c_str() + skip, path.size() - skip, CP_ACP);
+    return NarrowText(path.c_str() + skip, path.size() - skip, CP_ACP);
 }
 
 bool IsDenial(DWORD code) {
@@ -398,7 +371,7 @@ class WindowsAnsiEncoder final : public cdafields::database::AnsiEncoder {
   public:
     bool Encode(const std::string& utf8, std::string& ansi, std::string& unfit) const override {
         ansi.clear();
-        const std::wstring wide = Wide(utf8, CP_UTF8);
+        const std::wstring wide = WideText(utf8, CP_UTF8);
         const UINT page = GetACP();
         for (std::size_t i = 0; i < wide.size();) {
             const std::size_t length =
@@ -450,7 +423,7 @@ class WindowsAnsiEncoder final : public cdafields::database::AnsiEncoder {
                         : character[0];
         char number[16];
         std::snprintf(number, sizeof number, "U+%04X", code);
-        return "\"" + Narrow(character, length, CP_UTF8) + "\" (" + number + ")";
+        return "\"" + NarrowText(character, length, CP_UTF8) + "\" (" + number + ")";
     }
 };
 
@@ -483,7 +456,7 @@ cdafields::database::EditRules PlatformEditRules() {
 
 bool ReadDatabaseFile(const std::string& path, std::optional<std::string>& bytes,
                       DatabaseWriteError& error) {
-    return ReadWhole(Wide(path, CP_ACP), bytes, error);
+    return ReadWhole(WideText(path, CP_ACP), bytes, error);
 }
 
 DatabaseUpdate UpdateDatabaseFile(
@@ -491,7 +464,7 @@ DatabaseUpdate UpdateDatabaseFile(
     const std::function<bool(const std::optional<std::string>& old, std::string& bytes)>& edit,
     int waitSeconds, DatabaseWriteError& error) {
     std::wstring target;
-    if (!FileBehind(Wide(path, CP_ACP), target, error)) {
+    if (!FileBehind(WideText(path, CP_ACP), target, error)) {
         return DatabaseUpdate::kFailed;
     }
     const PathParts parts = Split(target);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "service_transport.h"
+#include "system_text.h"
 
 namespace cdainfo {
 
@@ -28,21 +29,6 @@ class InternetHandle {
   private:
     HINTERNET const handle_;
 };
-
-std::wstring Wide(const std::string& utf8) {
-    const int size = static_cast<int>(utf8.size());
-    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, nullptr, 0);
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), size, &wide[0], length);
-    return wide;
-}
-
-std::string Utf8(const wchar_t* text, int length) {
-    const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
-    std::string utf8(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text, length, &utf8[0], size, nullptr, nullptr);
-    return utf8;
-}
 
 // The failures people meet most, in cdainfo's own words whatever the system's language; any
 // other in winhttp.dll's (or the system's) words. The code goes with them, for a search.
@@ -75,7 +61,7 @@ std::string FailureText(DWORD code) {
                                GetModuleHandleW(L"winhttp.dll"), code, 0,
                                reinterpret_cast<LPWSTR>(&text), 0, nullptr);
             if (length > 0) {
-                words = Utf8(text, static_cast<int>(length));
+                words = NarrowText(text, length, CP_UTF8);
             }
             LocalFree(text);
             while (!words.empty() && (words.back() == '\r' || words.back() == '\n' ||
@@ -118,7 +104,7 @@ bool HeaderText(HINTERNET request, DWORD query, std::string& text) {
                              WINHTTP_NO_HEADER_INDEX)) {
         return false;
     }
-    text = Utf8(wide.data(), static_cast<int>(bytes / sizeof(wchar_t)));
+    text = NarrowText(wide.data(), bytes / sizeof(wchar_t), CP_UTF8);
     return true;
 }
 
@@ -162,7 +148,7 @@ class WinHttpTransport final : public cdafields::lookup::HttpTransport {
           allowPlainHttp_(settings.allowPlainHttp) {}
 
     HttpAnswer Get(const std::string& address) override {
-        const std::wstring wide = Wide(address);
+        const std::wstring wide = WideText(address, CP_UTF8);
         URL_COMPONENTS parts{};
         parts.dwStructSize = sizeof parts;
         // Lengths of -1: the parts are pointed to in `wide`, not copied.
@@ -260,7 +246,7 @@ class SteadyClock final : public cdafields::lookup::LookupClock {
 
 std::unique_ptr<cdafields::lookup::HttpTransport> MakeTransport(const TransportSettings& settings,
                                                                 std::string& error) {
-    const std::wstring agent = Wide(settings.userAgent);
+    const std::wstring agent = WideText(settings.userAgent, CP_UTF8);
     // The system's proxy settings, automatic ones included; before Windows 8.1 the static ones.
     HINTERNET session = WinHttpOpen(agent.c_str(), WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY,
                                     WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0);
