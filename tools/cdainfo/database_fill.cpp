@@ -1,11 +1,11 @@
 #include "database_fill.h"
 
-#include <iostream>
 #include <sstream>
 
 #include "database/database_edit.h"
 #include "database_file.h"
 #include "report.h"
+#include "say.h"
 #include "system_text.h"
 #include "text/number_text.h"
 
@@ -26,10 +26,6 @@ constexpr char kDeniedWayOut[] =
 #else
 constexpr char kDeniedWayOut[] = "; name another database with --db PATH";
 #endif
-
-void Say(const std::string& message) {
-    std::cerr << "cdainfo: " << message << '\n';
-}
 
 // Says why `edit` changed nothing, and answers the status for it.
 int Refusal(const Edit& edit, const std::string& path, const std::string& serial) {

@@ -1,7 +1,6 @@
 #include "disc_command.h"
 
 #include <functional>
-#include <iostream>
 #include <optional>
 
 #include "disc/attach_address.h"
@@ -13,6 +12,7 @@
 #include "disc_titles.h"
 #include "disc_tracks.h"
 #include "lookup/musicbrainz_client.h"
+#include "say.h"
 #include "service_transport.h"
 
 namespace cdainfo {
@@ -61,13 +61,13 @@ bool LookUpTitles(const DiscReport& report, const DiscOptions& options, DiscTitl
     std::string error;
     const auto transport = MakeTransport(settings, error);
     if (!transport) {
-        std::cerr << "cdainfo: " << error << '\n';
+        Say(error);
         return false;
     }
     cdafields::lookup::MusicBrainzClient client(options.serviceAddress, *transport, SystemClock());
     cdafields::lookup::LookupResult result = client.LookUpDisc(report.toc, report.musicBrainzId);
     if (!result.error.empty()) {
-        std::cerr << "cdainfo: " << result.error << '\n';
+        Say(result.error);
         return false;
     }
     found.file = result.address;
@@ -86,7 +86,7 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& 
         found.emplace();
         found->file = options.from;
         if (!LoadTitleFile(options.from, found->source, error)) {
-            std::cerr << "cdainfo: " << error << '\n';
+            Say(error);
             return 2;
         }
     }
@@ -105,13 +105,13 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& 
     std::vector<DiscReport> reports;
     bool digestFailed = false;
     bool allIdentified = true;
-    for (const disc::DiscFiles& found : disc::GroupBySerial(tracks)) {
-        reports.push_back(Identify(plugin, found, options, digest, digestFailed));
+    for (const disc::DiscFiles& discFiles : disc::GroupBySerial(tracks)) {
+        reports.push_back(Identify(plugin, discFiles, options, digest, digestFailed));
         allIdentified = allIdentified && reports.back().fault.empty();
     }
     if ((found || options.musicBrainz) && reports.size() > 1) {
-        std::cerr << "cdainfo: " << (found ? "--from" : "--musicbrainz")
-                  << " takes the titles of one disc; the files make " << reports.size() << '\n';
+        Say(std::string(found ? "--from" : "--musicbrainz") +
+            " takes the titles of one disc; the files make " + std::to_string(reports.size()));
         return 2;
     }
     if (options.musicBrainz && !reports.empty() && reports.front().fault.empty()) {

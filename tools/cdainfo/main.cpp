@@ -17,13 +17,11 @@
 #include "platform_digest.h"
 #include "plugin_choice.h"
 #include "report.h"
+#include "say.h"
 
 namespace {
 
-// One line on standard error, saying what and why.
-void Say(const std::string& message) {
-    std::cerr << "cdainfo: " << message << '\n';
-}
+using cdainfo::Say;
 
 // A refusal: its line, and the status for it.
 int Refuse(const std::string& message) {
