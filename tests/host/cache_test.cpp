@@ -28,8 +28,14 @@ TEST(Cache, AHitAnswersTheFirstValuesWhateverBecameOfTheFile) {
         std::function<void(const std::string&)> apply;
         const char* afterwards;  // the serial once read afresh, or the result
     };
+    // The file is written anew at the size wanted: the 32-bit C runtime under qemu refuses
+    // resize_file at random ("File too large"), and a plain write serves the test as well.
     const auto rewrite = [](std::size_t size) {
-        return [size](const std::string& file) { std::filesystem::resize_file(file, size); };
+        return [size](const std::string& file) {
+            std::string bytes = TrackBuilder().Serial(0xA).File();
+            bytes.resize(size, '\0');
+            TempFolder::WriteTo(file, bytes);
+        };
     };
     const Change changes[] = {
         {"rewritten",
