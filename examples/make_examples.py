@@ -2,14 +2,16 @@
 """Writes the example track files and their CD player database into this folder.
 
 The disc is made up: twelve tracks with consistent sector counts and Red Book times
-(a start MSF is its sector address plus the two-second lead-in of 150 frames), and a serial
-that looks like a real one. A few odd files sit beside it to show how errors are answered.
+(a start MSF is its sector address plus the two-second lead-in of 150 frames), and the serial
+Windows gives a disc with that table of contents: the sum, over its tracks, of each start as
+minutes * 65536 + seconds * 256 + frames. A few odd files sit beside it to show how errors
+are answered.
 """
 import os
 import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-SERIAL = 0x8A0F2C1D
+SERIAL = 0x1034A6B
 FRAMES_PER_SECOND = 75
 LEAD_IN = 150
 
@@ -39,7 +41,17 @@ def write(name, data):
         f.write(data)
 
 
+def serial_of(starts):
+    total = 0
+    for start in starts:
+        frame, second, minute, _ = msf(start + LEAD_IN)
+        total += minute * 65536 + second * 256 + frame
+    return total & 0xFFFFFFFF
+
+
 def main():
+    starts = [sum(s * FRAMES_PER_SECOND + f for s, f in LENGTHS[:i]) for i in range(len(LENGTHS))]
+    assert serial_of(starts) == SERIAL, hex(serial_of(starts))
     start = 0
     for number, (seconds, frames) in enumerate(LENGTHS, 1):
         length = seconds * FRAMES_PER_SECOND + frames

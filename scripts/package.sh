@@ -33,15 +33,16 @@ place() {  # source destination mode
     cp "$1" "$2"
     chmod "$3" "$2"
 }
-# The documents, and enough of examples/ to repeat the README's sample output from the package
-# alone: the tracks it shows, the odd 16-byte file it explains, and the disc's database.
+# The documents, and enough of examples/ to repeat the README's samples from the package alone:
+# the whole example disc, the odd 16-byte file it explains, and the disc's database.
 documents_into() {
     place "$root/packaging/pluginst.inf" "$1/pluginst.inf" 644
     for document in README.md LICENSE CHANGELOG.md; do
         place "$root/$document" "$1/$document" 644
     done
-    for example in track01.cda track02.cda track03.cda odd-16-bytes.cda cdplayer.ini; do
-        place "$root/examples/$example" "$1/examples/$example" 644
+    for example in "$root"/examples/track*.cda "$root"/examples/odd-16-bytes.cda \
+        "$root"/examples/cdplayer.ini; do
+        place "$example" "$1/examples/${example##*/}" 644
     done
 }
 

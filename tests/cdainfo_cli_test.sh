@@ -12,7 +12,7 @@ check() {  # expected-status description command...
     fi
 }
 check 0 "valid tracks" "$cdainfo" "$examples/track01.cda" "$examples/track12.cda"
-grep -q '^  CD Serial  *8A0F2C1D$' /tmp/cdainfo-out.$$ || { echo "FAIL: no serial in table"; fail=1; }
+grep -q '^  CD Serial  *1034A6B$' /tmp/cdainfo-out.$$ || { echo "FAIL: no serial in table"; fail=1; }
 check 1 "a folder with odd files" "$cdainfo" "$examples"
 grep -q 'odd-bad-signature.cda' /tmp/cdainfo-out.$$ || { echo "FAIL: folder not listed"; fail=1; }
 check 1 "a missing file" "$cdainfo" "$examples/no-such-track.cda"
@@ -25,7 +25,7 @@ check 0 "detection text" "$cdainfo" --detect
 [ "$(cat /tmp/cdainfo-out.$$)" = 'EXT="CDA" & SIZE=44' ] || { echo "FAIL: --detect"; fail=1; }
 check 0 "json" "$cdainfo" --json "$examples/track02.cda"
 if command -v python3 >/dev/null; then
-    python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); f=d[0]["fields"]; assert len(f)==20, len(f); assert f[0]=={"field":"CD Serial","unit":None,"result":"String","value":"8A0F2C1D"}, f[0]; assert f[2]["value"]==2' /tmp/cdainfo-out.$$ || { echo "FAIL: json"; fail=1; }
+    python3 -c 'import json,sys; d=json.load(open(sys.argv[1])); f=d[0]["fields"]; assert len(f)==20, len(f); assert f[0]=={"field":"CD Serial","unit":None,"result":"String","value":"1034A6B"}, f[0]; assert f[2]["value"]==2' /tmp/cdainfo-out.$$ || { echo "FAIL: json"; fail=1; }
 fi
 rm -f /tmp/cdainfo-out.$$ /tmp/cdainfo-err.$$
 exit $fail

@@ -23,7 +23,7 @@ import sys
 import tempfile
 import time
 
-SERIAL = "8A0F2C1D"
+SERIAL = "1034A6B"
 
 
 def document(title, artist, tracks):

@@ -28,7 +28,7 @@ run "--replace without --fill" 2 "--db, --replace and --dry-run go with --fill" 
     -- --disc --replace "${lanterns[@]}" "${tracks[@]}"
 
 run "a dry run" 0 "database +$database" "section to be added, UTF-8; nothing written" \
-    "^    \[8A0F2C1D\]$" "^    artist=The Lanterns$" "^    numtracks=12$" \
+    "^    \[1034A6B\]$" "^    artist=The Lanterns$" "^    numtracks=12$" \
     "^    9=The Lanterns & Ada Wren / Copper Sky$" "^    11=Home by Morning$" \
     -- --disc --fill --dry-run "${lanterns[@]}" "${tracks[@]}"
 [ -z "$(ls "$stage/plugin" | grep -v "^$(basename "$library")$")" ] ||
@@ -42,10 +42,10 @@ run "the disc's report shows it in the database" 0 \
     'database +"Lights Along the Coast" by The Lanterns' -- --disc "${tracks[@]}"
 
 cp "$database" "$stage/first"
-run "a second fill" 5 "the disc has a section \[8A0F2C1D\] already.*--replace" \
+run "a second fill" 5 "the disc has a section \[1034A6B\] already.*--replace" \
     -- --disc --fill "${lanterns[@]}" "${tracks[@]}"
 same "$stage/first" "$database" "a second fill"
-run "a second fill's dry run says the same" 5 "\[8A0F2C1D\] already" \
+run "a second fill's dry run says the same" 5 "\[1034A6B\] already" \
     -- --disc --fill --dry-run "${lanterns[@]}" "${tracks[@]}"
 
 # Replacing keeps every other byte: the file now also has lines of another program.
@@ -64,6 +64,28 @@ run "several releases" 3 "pick one with --release" \
 run "another disc's entry" 4 "refused" \
     -- --disc --fill --replace --from "$fixtures/lanterns-wrong-discid.xmcd" "${tracks[@]}"
 same "$stage/before" "$database" "titles not chosen"
+
+# Only a whole disc is filled; stray files beside one do not change the exit status.
+cp "$database" "$stage/before"
+run "part of the disc" 1 "no disc ID: not the whole disc: one more track starts at" \
+    -- --disc --fill --replace "${lanterns[@]}" "${tracks[@]:0:11}"
+same "$stage/before" "$database" "part of the disc"
+mkdir "$stage/folder"
+cp "${tracks[@]}" "$stage/folder/"
+printf 'cover' >"$stage/folder/cover.jpg"
+run "a folder with a stray file" 0 "wrote +section replaced" "1 file of the folders passed over" \
+    -- --disc --fill --replace "${lanterns[@]}" "$stage/folder"
+
+# A title longer than field 8 shows: written whole, and said so.
+python3 - "$fixtures/discid-one-release.json" "$stage/long.json" <<'PY'
+import json, sys
+document = json.load(open(sys.argv[1], encoding="utf-8"))
+document["releases"][0]["media"][0]["tracks"][2]["title"] = "L" * 300
+json.dump(document, open(sys.argv[2], "w", encoding="utf-8"))
+PY
+run "a title past 259 bytes" 0 "^  cut +field 8 shows 2 cut at 259 bytes; the file keeps them whole$" \
+    -- --disc --fill --replace --from "$stage/long.json" "${tracks[@]}"
+grep -q "^2=L\{300\}"$'\r$' "$database" || failed "the long title is not written whole"
 
 # --db: a UTF-16 file stays UTF-16, its mark first; JSON names the file.
 printf '\xff\xfe[\0A\0]\0\r\0\n\0' >"$stage/utf16.ini"

@@ -36,9 +36,21 @@ run "an xmcd entry of another disc" 4 "9e0c150d.*freedb ID 9e0c150c" "--force" \
     -- --from "$fixtures/lanterns-wrong-discid.xmcd"
 run "an xmcd entry of another disc, forced" 0 "matched by +forced" "title 1 +Harbour Lights$" \
     -- --from "$fixtures/lanterns-wrong-discid.xmcd" --force
+# An entry with a title too few: its DISCID is the disc's, its titles are not.
+sed '/^TTITLE11=/d' "$fixtures/lanterns.xmcd" >"$stage/eleven.xmcd"
+run "an entry short of a title" 4 \
+    "the entry's DISCID names the disc's freedb ID 9e0c150c, but the entry has 11 track titles for the disc's 12 tracks" \
+    -- --from "$stage/eleven.xmcd"
+# Tracks 1 to 11 as an enhanced CD whose data track starts where track 12 does.
+after=("${tracks[@]:0:11}")
 run "an enhanced CD cannot check DISCID" 4 "enhanced CD's freedb ID cannot be had" \
+    "--force would take nothing: no medium has the disc's 11 tracks" \
     -- --from "$fixtures/lanterns.xmcd" --enhanced
-run "the same, forced" 0 "matched by +forced" -- --from "$fixtures/lanterns.xmcd" --enhanced --force
+run "the same, forced" 4 "--force takes nothing: no medium has the disc's 11 tracks" \
+    -- --from "$fixtures/lanterns.xmcd" --enhanced --force
+run "an entry of as many titles, forced" 0 "matched by +forced" \
+    -- --from "$stage/eleven.xmcd" --enhanced --force
+after=("${tracks[@]}")
 
 # A release lookup of two discs, the example disc the second: its medium is taken.
 python3 - "$fixtures/discid-one-release.json" "$stage/two-discs.json" <<'PY'
@@ -56,6 +68,29 @@ PY
 run "the matching medium of a two-disc release" 0 "medium +2 of 2, 12 tracks$" "title 1 +Harbour Lights$" \
     -- --from "$stage/two-discs.json"
 
+# Three media, none the disc's: --force takes the one of 12 tracks whose lengths are nearest,
+# never one of another number of tracks.
+python3 - "$fixtures/discid-one-release.json" "$stage/far-near.json" "$stage/ten.json" <<'PY'
+import copy, json, sys
+release = json.load(open(sys.argv[1], encoding="utf-8"))["releases"][0]
+disc = release["media"][0]
+def medium(position, title, count, longer):
+    m = copy.deepcopy(disc)
+    m["discs"], m["title"], m["tracks"], m["track-count"] = [], title, m["tracks"][:count], count
+    m["position"] = position
+    for track in m["tracks"]:
+        track["length"] += longer
+    return m
+release["media"] = [medium(1, "Ten", 10, 0), medium(2, "Far", 12, 20000), medium(3, "Near", 12, 5000)]
+json.dump(release, open(sys.argv[2], "w", encoding="utf-8"))
+release["media"] = [medium(1, "Ten", 10, 0)]
+json.dump(release, open(sys.argv[3], "w", encoding="utf-8"))
+PY
+run "the nearest medium, forced" 0 "matched by +forced" "medium +3 of 3 \(Near\), 12 tracks$" \
+    -- --from "$stage/far-near.json" --force
+run "no medium of the disc's tracks, forced" 4 \
+    "--force takes nothing: no medium has the disc's 12 tracks" -- --from "$stage/ten.json" --force
+
 # An older entry in Latin-1 comes out as UTF-8.
 sed '/^TTITLE5=/d' "$fixtures/lanterns.xmcd" >"$stage/latin1.xmcd"
 printf 'TTITLE5=Caf\xe9 \xc6gir\n' >>"$stage/latin1.xmcd"
@@ -65,7 +100,11 @@ run "a Latin-1 entry" 0 "$(printf 'title 6 +Caf\xc3\xa9 \xc3\x86gir$')" -- --fro
 printf '{"error": "Not Found", "help": "see the documentation"}\n' >"$stage/404.json"
 run "the service's not-found answer" 4 "no release for that disc" -- --from "$stage/404.json"
 printf '{"releases": [' >"$stage/cut.json"
-run "malformed JSON" 2 "cut.json: malformed JSON" -- --from "$stage/cut.json"
+run "malformed JSON" 2 "cut.json: malformed JSON: it ends before the document is complete$" \
+    -- --from "$stage/cut.json"
+printf '{\n  "releases": [\n    {"id": tru}\n  ]\n}\n' >"$stage/broken.json"
+run "malformed JSON, where" 2 "broken.json: malformed JSON: broken at line 3, column 15 \(byte 33\)$" \
+    -- --from "$stage/broken.json"
 run "a missing file" 2 "missing.json" -- --from "$stage/missing.json"
 run "a folder" 2 "not a regular file" -- --from "$stage"
 for arguments in "--from $fixtures/lanterns.xmcd" "--disc --release $first" "--disc --force"; do

@@ -36,9 +36,7 @@ contents() {
 }
 examples="examples/cdplayer.ini
 examples/odd-16-bytes.cda
-examples/track01.cda
-examples/track02.cda
-examples/track03.cda"
+$(for n in 01 02 03 04 05 06 07 08 09 10 11 12; do echo "examples/track$n.cda"; done)"
 contents "$(basename "$zip")" "$(unzip -Z1 "$zip")" "CHANGELOG.md
 LICENSE
 README.md
@@ -113,9 +111,15 @@ if [ "$(cat "$work/out")" != "$sample" ]; then
 fi
 rm "$work/linux/cdplayer.ini"
 
+# The README's disc example, from the unpacked package: the whole example disc and its IDs.
+(cd "$work/linux" && ./cdainfo --disc examples/) >"$work/out" 2>&1
+grep -q "^  whole disc: the serial is the checksum of these 12 tracks$" "$work/out" &&
+    grep -q "^  MusicBrainz   ztGBmg.jqqb3WtT3h6jO1hTYXHE-$" "$work/out" ||
+    { failed "the package's examples are not the whole disc"; cat "$work/out"; }
+
 # The unpacked Linux cdainfo loads the cdafields.wdx beside it.
 (cd "$work" && linux/cdainfo "$root/examples/track01.cda") >"$work/out" 2>&1 &&
-    grep -q '^  CD Serial  *8A0F2C1D$' "$work/out" || { failed "unpacked cdainfo"; cat "$work/out"; }
+    grep -q '^  CD Serial  *1034A6B$' "$work/out" || { failed "unpacked cdainfo"; cat "$work/out"; }
 "$work/linux/cdainfo" --version >"$work/out"
 [ "$(cat "$work/out")" = "cdainfo $version
 plugin: $work/linux/cdafields.wdx" ] || { failed "unpacked cdainfo --version"; cat "$work/out"; }

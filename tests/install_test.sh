@@ -12,7 +12,7 @@ rm -f "$prefix.log"
 cp "$root/examples/cdplayer.ini" "$prefix/lib/cdafields/"
 (cd / && "$prefix/bin/cdainfo" "$root/examples/track01.cda") >"$prefix/out" 2>&1 ||
     { echo "FAIL: the installed cdainfo"; cat "$prefix/out"; fail=1; }
-grep -q '^  CD Serial  *8A0F2C1D$' "$prefix/out" || { echo "FAIL: no serial"; fail=1; }
+grep -q '^  CD Serial  *1034A6B$' "$prefix/out" || { echo "FAIL: no serial"; fail=1; }
 grep -q '^  cdplayer,ini entries \[cd title\]  *Lights Along the Coast$' "$prefix/out" ||
     { echo "FAIL: no disc title from the installed cdplayer.ini"; fail=1; }
 "$prefix/bin/cdainfo" --version | grep -qx "plugin: $prefix/lib/cdafields/cdafields.wdx" ||

@@ -18,7 +18,7 @@ std::int32_t CdPlayerEntriesProducer(const TrackRecord& record, std::int32_t uni
                                      std::int32_t maxlen, void* fieldValue,
                                      const SystemServices& system) {
     BoundedText<kProfileNameCapacity> section;
-    section.Append(HexText(record.discSerial));
+    section.Append(SerialText(record.discSerial));
     // The database numbers tracks from 0; widened first so track -32768 gives -32769.
     BoundedText<kProfileNameCapacity> trackKey;
     trackKey.Append(DecimalText(std::int64_t{record.trackNumber} - 1));

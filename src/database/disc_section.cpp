@@ -1,5 +1,6 @@
 #include "database/disc_section.h"
 
+#include "base/constants.h"
 #include "database/database_value.h"
 
 namespace cdafields::database {
@@ -16,6 +17,21 @@ std::string SectionText(const DiscSection& section, const std::string& lineEnd) 
         line(std::to_string(i), DatabaseValue(section.tracks[i]));
     }
     return text;
+}
+
+std::vector<std::string> KeysShownCut(const DiscSection& section) {
+    std::vector<std::string> cut;
+    const auto check = [&](const std::string& key, const std::string& value) {
+        if (value.size() > kTextCapacity - 1) {
+            cut.push_back(key);
+        }
+    };
+    check("artist", section.artist);
+    check("title", section.title);
+    for (std::size_t i = 0; i < section.tracks.size(); ++i) {
+        check(std::to_string(i), section.tracks[i]);
+    }
+    return cut;
 }
 
 }  // namespace cdafields::database

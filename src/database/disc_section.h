@@ -18,4 +18,8 @@ struct DiscSection {
 // numtracks and the track titles under keys 0 to N-1, every value as DatabaseValue writes it.
 std::string SectionText(const DiscSection& section, const std::string& lineEnd);
 
+// The keys ("artist", "title", "0" ...) whose values are longer than the 259 bytes field 8
+// hands a host: the file keeps them whole, the column shows them cut.
+std::vector<std::string> KeysShownCut(const DiscSection& section);
+
 }  // namespace cdafields::database

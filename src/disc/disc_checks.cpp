@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "disc/disc_serial.h"
+
 namespace cdafields::disc {
 
 namespace {
@@ -88,6 +90,74 @@ std::string LeadOutPastEveryCd(std::int64_t leadOut) {
            " is past 100 minutes: no CD holds this table of contents";
 }
 
+
+std::string TracksText(std::size_t count) {
+    return count == 1 ? std::string("this track") : "these " + std::to_string(count) + " tracks";
+}
+
+// Why the serial is not the checksum of the files' tracks, as far as the arithmetic tells.
+// Every track the files lack would start at or after their end, and a term grows with its
+// address: a sum short by less than the end's term, or above the serial, is no disc's.
+std::string WhyNotWhole(const DiscFiles& disc, const TableOfContents& toc) {
+    const std::size_t count = toc.offsets.size();
+    if (count < 3) {
+        return "not the whole disc: the serial is not the checksum of " + TracksText(count) +
+               " alone";
+    }
+    std::int64_t sum = 0;
+    for (const std::int64_t offset : toc.offsets) {
+        sum += SerialTerm(offset);
+    }
+    const std::int64_t shortBy = static_cast<std::int64_t>(disc.serial) - sum;
+    const std::int64_t endTerm = SerialTerm(toc.leadOut);
+    if (shortBy == endTerm) {
+        return "not the whole disc: one more track starts at " + FramesText(toc.leadOut) +
+               ", where these files end: either the last track's file is missing (copy it), or "
+               "the disc is an enhanced CD whose data track starts there (then give --enhanced)";
+    }
+    if (shortBy > endTerm) {
+        return "not the whole disc: tracks are missing after track " +
+               std::to_string(toc.lastTrack);
+    }
+    return "not the whole disc: these files do not come from one disc as Windows names it: "
+           "edited, or made by another program";
+}
+
+// Whether the serial proves that the files make the whole disc, with `enhanced` an enhanced
+// CD's audio session followed by its data track where the files end. Sets `verdict.whole`, or
+// answers the fault.
+std::string ProveWhole(const DiscFiles& disc, const TableOfContents& toc, bool enhanced,
+                       DiscVerdict& verdict) {
+    const std::size_t count = toc.offsets.size();
+    const bool alone = DiscSerial(toc.offsets, toc.leadOut) == disc.serial;
+    if (!enhanced) {
+        if (!alone) {
+            return WhyNotWhole(disc, toc);
+        }
+        verdict.whole = "whole disc: the serial is the checksum of " + TracksText(count);
+        return "";
+    }
+    if (count == 1) {
+        return "--enhanced cannot be proved with one audio track: the serial of a disc of two "
+               "tracks counts the data track's length, which no track file holds";
+    }
+    // Three tracks or more with the data track: the serial counts no lead-out.
+    std::vector<std::int64_t> withDataTrack = toc.offsets;
+    withDataTrack.push_back(toc.leadOut);
+    if (DiscSerial(withDataTrack, toc.leadOut) == disc.serial) {
+        verdict.dataTrackOffset = toc.leadOut;
+        verdict.whole = "whole disc: the serial is the checksum of " + TracksText(count) +
+                        " and a data track starting at " + FramesText(toc.leadOut);
+        return "";
+    }
+    if (alone) {
+        return "--enhanced does not apply: the serial is the checksum of " + TracksText(count) +
+               " alone, so no data track follows them";
+    }
+    return "--enhanced does not apply: the serial shows no data track where these files end (" +
+           WhyNotWhole(disc, toc) + ")";
+}
+
 }  // namespace
 
 std::string NotATrack(const DiscTrack& track) {
@@ -106,13 +176,13 @@ std::string NotATrack(const DiscTrack& track) {
 
 DiscVerdict CheckDisc(const DiscFiles& disc, bool enhanced) {
     if (disc.tracks.empty()) {
-        return {"no track files", {}};
+        return {"no track files", {}, {}, 0};
     }
     for (auto rule :
          {InconsistentRecord, TrackClaimedTwice, FirstTrackNotOne, MissingTrack, OverlapOrHole}) {
         std::string fault = rule(disc);
         if (!fault.empty()) {
-            return {fault, {}};
+            return {fault, {}, {}, 0};
         }
     }
     TableOfContents toc;
@@ -122,9 +192,13 @@ DiscVerdict CheckDisc(const DiscFiles& disc, bool enhanced) {
     for (const DiscTrack& track : disc.tracks) {
         toc.offsets.push_back(Offset(track));
     }
-    std::string fault = LeadOutPastEveryCd(toc.leadOut);
-    if (!fault.empty()) {
-        return {fault, {}};
+    DiscVerdict verdict;
+    verdict.fault = LeadOutPastEveryCd(toc.leadOut);
+    if (verdict.fault.empty()) {
+        verdict.fault = ProveWhole(disc, toc, enhanced, verdict);
+    }
+    if (!verdict.fault.empty()) {
+        return {verdict.fault, {}, {}, 0};
     }
     if (enhanced) {
         toc.leadOut -= kEnhancedGapFrames;
@@ -132,10 +206,13 @@ DiscVerdict CheckDisc(const DiscFiles& disc, bool enhanced) {
             return {
                 "with --enhanced the lead-out would come before the last track starts: "
                 "the last track is shorter than the 11400 frames taken off",
-                {}};
+                {},
+                {},
+                0};
         }
     }
-    return {"", toc};
+    verdict.toc = toc;
+    return verdict;
 }
 
 }  // namespace cdafields::disc

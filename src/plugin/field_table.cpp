@@ -15,7 +15,7 @@ namespace {
 // Fields 0 to 2 show record fields exactly as stored.
 std::int32_t SerialProducer(const TrackRecord& record, std::int32_t, std::int32_t maxlen,
                             void* fieldValue) {
-    DeliverValueText(HexText(record.discSerial).chars, fieldValue, maxlen);
+    DeliverValueText(SerialText(record.discSerial).chars, fieldValue, maxlen);
     return String;
 }
 

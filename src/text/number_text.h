@@ -21,4 +21,10 @@ NumberText DecimalText(std::int64_t value);
 // Uppercase hexadecimal digits of `value` without leading zeros: 1 to 8 characters.
 NumberText HexText(std::uint32_t value);
 
+// A disc serial wherever it names the disc: field 0, the section of the CD player database and
+// cdainfo's reports. One text, so that a section typed from a report is the one field 8 reads.
+inline NumberText SerialText(std::uint32_t serial) {
+    return HexText(serial);
+}
+
 }  // namespace cdafields

@@ -174,6 +174,22 @@ TitleSource ReadDocument(const json& document) {
         "not a document of the MusicBrainz web service (a disc ID, TOC or release lookup)");
 }
 
+// Where the parser found the document broken, in words. `byte` counts from 1 and lies past
+// the end when the document stops before it is complete.
+std::string BrokenAt(const std::string& bytes, std::size_t byte) {
+    if (byte > bytes.size()) {
+        return "it ends before the document is complete";
+    }
+    std::size_t line = 1;
+    std::size_t column = 1;
+    for (std::size_t i = 0; i + 1 < byte; ++i) {
+        column = bytes[i] == '\n' ? 1 : column + 1;
+        line += bytes[i] == '\n' ? 1 : 0;
+    }
+    return "broken at line " + std::to_string(line) + ", column " + std::to_string(column) +
+           " (byte " + std::to_string(byte) + ")";
+}
+
 }  // namespace
 
 TitleSourceResult ParseMusicBrainzDocument(const std::string& bytes) {
@@ -181,7 +197,7 @@ TitleSourceResult ParseMusicBrainzDocument(const std::string& bytes) {
     try {
         result.source = ReadDocument(json::parse(bytes));
     } catch (const json::parse_error& error) {
-        result.error = std::string("malformed JSON: ") + error.what();
+        result.error = "malformed JSON: " + BrokenAt(bytes, error.byte);
     } catch (const std::exception& error) {
         result.error = error.what();
     }

@@ -4,11 +4,17 @@
 #include <cstdlib>
 #include <optional>
 
+#include "disc/disc_track.h"
+
 namespace cdafields::titles {
 
 namespace {
 
-constexpr std::int64_t kFramesPerSecond = 75;
+// The length of the disc's track `i` in milliseconds, as its table of contents gives it.
+std::int64_t DiscTrackMs(const disc::TableOfContents& toc, std::size_t i) {
+    const std::int64_t end = i + 1 < toc.offsets.size() ? toc.offsets[i + 1] : toc.leadOut;
+    return (end - toc.offsets[i]) * 1000 / disc::kFramesPerSecond;
+}
 
 bool ById(MatchedBy by) {
     return by == MatchedBy::kDiscId || by == MatchedBy::kFreedbId;
@@ -45,17 +51,37 @@ std::optional<Candidate> BestMedium(const TitleSource& source, std::size_t r,
     return best;
 }
 
+// How far a medium's track lengths are from the disc's, summed over its tracks; a track
+// without a length adds nothing.
+std::int64_t LengthDistanceMs(const Medium& medium, const disc::TableOfContents& toc) {
+    std::int64_t distance = 0;
+    const std::size_t count = std::min(medium.tracks.size(), toc.offsets.size());
+    for (std::size_t i = 0; i < count; ++i) {
+        if (const auto& length = medium.tracks[i].lengthMs) {
+            distance += std::llabs(*length - DiscTrackMs(toc, i));
+        }
+    }
+    return distance;
+}
+
+// The medium --force takes of a release: of those with the disc's number of tracks, the one
+// whose lengths are nearest the disc's (the first of equals); none when no medium has them.
 std::optional<Candidate> ForcedMedium(const TitleSource& source, std::size_t r,
                                       const DiscIdentity& disc) {
+    std::optional<Candidate> best;
+    std::int64_t bestDistance = 0;
     const auto& media = source.releases[r].media;
-    if (media.empty()) {
-        return std::nullopt;
+    for (std::size_t m = 0; m < media.size(); ++m) {
+        if (media[m].trackCount != disc.toc.TrackCount()) {
+            continue;
+        }
+        const std::int64_t distance = LengthDistanceMs(media[m], disc.toc);
+        if (!best || distance < bestDistance) {
+            best = Candidate{r, m, MatchedBy::kForced};
+            bestDistance = distance;
+        }
     }
-    const auto same = std::find_if(media.begin(), media.end(), [&](const Medium& medium) {
-        return medium.trackCount == disc.toc.TrackCount();
-    });
-    const std::size_t m = same != media.end() ? static_cast<std::size_t>(same - media.begin()) : 0;
-    return Candidate{r, m, MatchedBy::kForced};
+    return best;
 }
 
 std::string NoMatchReason(const TitleSource& source, const DiscIdentity& disc) {
@@ -65,21 +91,45 @@ std::string NoMatchReason(const TitleSource& source, const DiscIdentity& disc) {
     if (source.releases.empty()) {
         return "the document holds no release";
     }
+    const std::string tracks = std::to_string(disc.toc.TrackCount()) + " tracks";
     if (source.kind == SourceKind::kXmcdEntry) {
         if (disc.freedbId.empty()) {
             return "an enhanced CD's freedb ID cannot be had from its track files, so the "
                    "entry's DISCID cannot be checked";
         }
-        std::string ids;
-        for (const std::string& id : source.releases.front().freedbIds) {
-            ids += (ids.empty() ? "" : ", ") + id;
+        const Release& entry = source.releases.front();
+        const auto& ids = entry.freedbIds;
+        if (std::find(ids.begin(), ids.end(), disc.freedbId) != ids.end()) {
+            const int titled = entry.media.empty() ? 0 : entry.media.front().trackCount;
+            return "the entry's DISCID names the disc's freedb ID " + disc.freedbId +
+                   ", but the entry has " + std::to_string(titled) +
+                   " track titles for the disc's " + tracks;
         }
-        return "the entry's DISCID (" + ids + ") does not name the disc's freedb ID " +
-               disc.freedbId + " with its " + std::to_string(disc.toc.TrackCount()) + " tracks";
+        std::string listed;
+        for (const std::string& id : ids) {
+            listed += (listed.empty() ? "" : ", ") + id;
+        }
+        return "the entry's DISCID (" + listed + ") does not name the disc's freedb ID " +
+               disc.freedbId;
     }
-    return "no medium holds the disc ID " + disc.musicBrainzId + " or has its " +
-           std::to_string(disc.toc.TrackCount()) + " tracks with their lengths (within " +
-           std::to_string(kTrackLengthToleranceMs / 1000) + " s each)";
+    return "no medium holds the disc ID " + disc.musicBrainzId + " or has its " + tracks +
+           " with their lengths (within " + std::to_string(kTrackLengthToleranceMs / 1000) +
+           " s each)";
+}
+
+// What --force does, or would do, about a disc nothing matched: `forcible` tells whether some
+// medium of the releases asked for has the disc's number of tracks.
+std::string ForceNote(const TitleSource& source, const DiscIdentity& disc, bool force,
+                      bool forcible) {
+    if (forcible) {
+        return "refused (--force takes it anyway)";
+    }
+    if (source.releases.empty()) {
+        return force ? "--force has nothing to take" : "refused";
+    }
+    return (force ? "--force takes nothing: " : "refused, and --force would take nothing: ") +
+           std::string("no medium has the disc's ") + std::to_string(disc.toc.TrackCount()) +
+           " tracks";
 }
 
 MatchResult Decide(std::vector<Candidate> candidates) {
@@ -98,8 +148,7 @@ bool TimingsAgree(const Medium& medium, const disc::TableOfContents& toc) {
         return false;
     }
     for (int i = 0; i < count; ++i) {
-        const std::int64_t end = i + 1 < count ? toc.offsets[i + 1] : toc.leadOut;
-        const std::int64_t discMs = (end - toc.offsets[i]) * 1000 / kFramesPerSecond;
+        const std::int64_t discMs = DiscTrackMs(toc, static_cast<std::size_t>(i));
         const auto& length = medium.tracks[i].lengthMs;
         if (!length || std::llabs(*length - discMs) > kTrackLengthToleranceMs) {
             return false;
@@ -135,17 +184,16 @@ MatchResult MatchDisc(const TitleSource& source, const DiscIdentity& disc,
     if (!found.empty()) {
         return Decide(found);
     }
-    if (request.force) {
-        for (const std::size_t r : releases) {
-            if (const auto forced = ForcedMedium(source, r, disc)) {
-                found.push_back(*forced);
-            }
-        }
-        if (!found.empty()) {
-            return Decide(found);
+    for (const std::size_t r : releases) {
+        if (const auto forced = ForcedMedium(source, r, disc)) {
+            found.push_back(*forced);
         }
     }
-    none.reason = NoMatchReason(source, disc);
+    if (request.force && !found.empty()) {
+        return Decide(found);
+    }
+    none.reason = NoMatchReason(source, disc) + "; " +
+                  ForceNote(source, disc, request.force, !found.empty());
     return none;
 }
 

@@ -59,7 +59,9 @@ struct MatchRequest {
 // entry's DISCIDs (and the same number of tracks), or else by its track count and timings.
 // Each release offers its best medium (an ID before timings, then the first); when some release
 // matches by an ID, those that match only by timings are dropped. With --force and no match,
-// each release offers its first medium with the disc's number of tracks (else its first).
+// each release offers, of its media with the disc's number of tracks, the one whose track
+// lengths differ least in total from the disc's (the first of equals); a release without such
+// a medium offers none. With no match the reason also says what --force does or would do.
 // One candidate is chosen, several ask for --release; the enhanced CD's missing freedb ID
 // means an xmcd entry never matches without --force.
 MatchResult MatchDisc(const TitleSource& source, const DiscIdentity& disc,

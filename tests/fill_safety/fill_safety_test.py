@@ -29,7 +29,10 @@ import sys
 import tempfile
 import time
 
-SERIAL = "8A0F2C1D"
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+import track_files  # noqa: E402
+
+SERIAL = "1034A6B"
 ARTIST_FIELD = re.compile(r"^ *cdplayer,ini entries \[artist\] +(.*)$", re.M)
 TRACK_TITLE_FIELD = re.compile(r"^ *cdplayer,ini entries \[track title\] +(.*)$", re.M)
 
@@ -168,7 +171,7 @@ ODD_BEFORE = (b"; CD player database, kept by hand\r\n"
               b"# a comment of another kind\n"
               b"   \r\n"
               b"key without a value\r\n")
-ODD_SECTION = (b"[8A0F2C1D]\r\n"
+ODD_SECTION = (b"[1034A6B]\r\n"
                b"artist=Someone Else\r\n"
                b"title=An Old Title\r\n"
                b"numtracks=12\n"
@@ -181,7 +184,7 @@ ODD_AFTER = (b"[12345678]\n"
              b"numtracks=1\n"
              b"0=\"quoted\"\n"
              b"\t\n"
-             b"[8A0F2C1D]\r\n"
+             b"[1034A6B]\r\n"
              b"artist=A second section of the same name\r\n"
              b"  [Indented]  \r\n"
              b"last=no newline at the end")
@@ -258,7 +261,7 @@ def case_faults(tool, fail_call):
                               f"exit {clean.returncode}\n{text(clean)}"):
             continue
         new = read_bytes(database)
-        before = old[:old.index(b"[8A0F2C1D]")]
+        before = old[:old.index(b"[1034A6B]")]
         check_replaced(label, old, new, before, ODD_AFTER, "The Lanterns")
         for function, code in FAULTS:
             row = table.setdefault((function, code), {"calls": None, "new": 0, "old": 0,
@@ -501,13 +504,6 @@ def wait_for_writing(process, folder, earlier, database):
     return None
 
 
-def with_serial(track, serial):
-    """The track's record with another disc's serial: the 32-bit little-endian word at 24."""
-    record = bytearray(read_bytes(track))
-    record[24:28] = serial.to_bytes(4, "little")
-    return bytes(record)
-
-
 def case_together(tool):
     stage = tempfile.mkdtemp(prefix="fill-together-")
     folder = os.path.join(stage, "plugin")
@@ -518,17 +514,16 @@ def case_together(tool):
 
     discs = []
     for index in range(8):
-        serial = 0x5EED0000 + index
+        # The example disc with its last track starting `index` + 1 frames later: a disc of its
+        # own, whose timings still match the saved document's.
         disc = os.path.join(stage, f"disc{index}")
         os.mkdir(disc)
-        tracks = []
-        for track in tool.tracks:
-            path = os.path.join(disc, os.path.basename(track))
-            write_bytes(path, with_serial(track, serial))
-            tracks.append(path)
+        offsets, lead_out = track_files.read_toc(tool.tracks)
+        offsets[-1] += index + 1
+        tracks, serial = track_files.write_disc(disc, offsets, lead_out)
         artist = f"Artist {index}"
         titles = titles_with_artist(tool.titles, artist, os.path.join(stage, f"{index}.json"))
-        discs.append({"serial": f"{serial:08X}", "tracks": tracks, "artist": artist,
+        discs.append({"serial": f"{serial:X}", "tracks": tracks, "artist": artist,
                       "titles": titles})
     processes = [subprocess.Popen(tool.fill_command(disc["titles"], plugin=plugin,
                                                     tracks=disc["tracks"], replace=False),

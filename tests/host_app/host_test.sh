@@ -59,15 +59,10 @@ mkdir -p "$config" "$plugin_dir"
 tar xzf "$tarball" -C "$plugin_dir"
 cp "$root/examples/cdplayer.ini" "$plugin_dir/"
 installed=$plugin_dir/cdafields.wdx
-# The example disc's tracks under serial 5E5ED001 (bytes 24-27 of the record, little-endian),
-# in a folder of their own: a disc the database does not hold. Its table of contents is the
-# example disc's, so the saved document matches it by its disc ID.
-mkdir -p "$new_disc"
-for track in "$root"/examples/track*.cda; do
-    cp "$track" "$new_disc/"
-    printf '\x01\xd0\x5e\x5e' |
-        dd of="$new_disc/${track##*/}" bs=1 seek=24 conv=notrunc status=none
-done
+# The example disc with its last track starting a frame later, in a folder of its own: another
+# disc, with its own serial, that the database does not hold. Its timings are the example
+# disc's within a frame, so the saved document matches it by them.
+python3 "$root/tests/support/track_files.py" "$new_disc" "$root/examples" 1
 sed -e "s|@EXAMPLES@|$root/examples/|g" -e "s|@NEW_DISC@|$new_disc/|g" \
     -e "s|@PLUGIN@|$installed|g" "$here/doublecmd.xml.in" >"$config/doublecmd.xml"
 cp "$here/shortcuts.scf" "$config/"

@@ -14,8 +14,9 @@
 #include "disc/musicbrainz_id.h"
 #include "libdiscid_oracle.h"
 #include "platform_digest.h"
+#include "disc_fixture.h"
 #include "temp_folder.h"
-#include "track_builder.h"
+#include "text/number_text.h"
 
 namespace {
 
@@ -26,23 +27,6 @@ unsigned Seed() {
     const unsigned seed = std::random_device{}();
     std::printf("seed %u\n", seed);
     return seed;
-}
-
-// The track files' facts of a table: each track ends where the next starts.
-cdafields::disc::DiscFiles FilesOf(const TableOfContents& toc, std::uint32_t serial) {
-    cdafields::disc::DiscFiles disc{serial, {}};
-    for (std::size_t i = 0; i < toc.offsets.size(); ++i) {
-        const long long next = i + 1 < toc.offsets.size() ? toc.offsets[i + 1] : toc.leadOut;
-        const long long offset = toc.offsets[i];
-        disc.tracks.push_back({"t" + std::to_string(i + 1),
-                               serial,
-                               static_cast<int>(i + 1),
-                               static_cast<std::int32_t>(offset - 150),
-                               {static_cast<int>(offset / 4500), static_cast<int>(offset / 75 % 60),
-                                static_cast<int>(offset % 75)},
-                               static_cast<std::int32_t>(next - offset)});
-    }
-    return disc;
 }
 
 std::string TocText(const TableOfContents& toc) {
@@ -56,7 +40,7 @@ TEST(DiscOracle, RandomTablesGiveLibdiscidsIdsAndAddress) {
         const TableOfContents drawn = testing_support::RandomToc(random);
         // The table as the files give it, through the same checks cdainfo makes.
         const cdafields::disc::DiscVerdict verdict =
-            cdafields::disc::CheckDisc(FilesOf(drawn, 0x1000 + round), false);
+            cdafields::disc::CheckDisc(testing_support::DiscFilesOf(drawn), false);
         ASSERT_EQ("", verdict.fault) << TocText(drawn);
         const TableOfContents& toc = verdict.toc;
         ASSERT_EQ(TocText(drawn), TocText(toc));
@@ -102,27 +86,17 @@ TEST(DiscOracle, CdainfoReadsTrackFilesOfRandomDiscsToLibdiscidsIds) {
     std::mt19937 random(seed);
     const testing_support::TempFolder folder;
     std::vector<std::pair<std::string, OracleIds>> expected;
-    for (std::uint32_t disc = 0; disc < 6; ++disc) {
+    for (int disc = 0; disc < 6; ++disc) {
         const TableOfContents toc = testing_support::RandomToc(random);
-        const std::uint32_t serial = 0xD15C0000 + disc;
-        for (const auto& track : FilesOf(toc, serial).tracks) {
-            const auto& t = track.redBookStart;
-            testing_support::TrackBuilder record;
-            record.Serial(serial)
-                .Track(static_cast<std::int16_t>(track.track))
-                .StartSector(track.sectorStart)
-                .LengthSectors(track.lengthFrames)
-                .StartMsf(t.minute, t.second, t.frame)
-                .LengthMsf(track.lengthFrames / 4500, track.lengthFrames / 75 % 60,
-                           track.lengthFrames % 75);
-            folder.Write(std::to_string(serial) + "-" + std::to_string(track.track) + ".cda",
-                         record.File());
+        const cdafields::disc::DiscFiles files =
+            testing_support::DiscFilesOf(toc, "disc" + std::to_string(disc) + "-");
+        for (const auto& track : files.tracks) {
+            folder.Write(track.file, testing_support::TrackFileOf(track).File());
         }
         OracleIds oracle;
         ASSERT_TRUE(testing_support::OracleIdsOf(toc, oracle)) << TocText(toc);
-        char serialText[16];
-        std::snprintf(serialText, sizeof serialText, "%08X", serial);
-        expected.emplace_back(serialText, oracle);
+        const cdafields::NumberText serial = cdafields::SerialText(files.serial);
+        expected.emplace_back(std::string(serial.chars, serial.length), oracle);
     }
     int status = 0;
     const std::string json =
@@ -147,9 +121,10 @@ TEST(DiscOracle, TheCheckedInTableIsLibdiscids) {
         }
         std::istringstream fields(line);
         std::string serial;
+        std::string kind;
         OracleIds row;
         TableOfContents toc;
-        fields >> serial >> row.musicBrainzId >> row.freedbId >> row.attachAddress >>
+        fields >> serial >> kind >> row.musicBrainzId >> row.freedbId >> row.attachAddress >>
             toc.firstTrack >> toc.lastTrack >> toc.leadOut;
         for (long long offset; fields >> offset;) {
             toc.offsets.push_back(offset);
@@ -157,7 +132,8 @@ TEST(DiscOracle, TheCheckedInTableIsLibdiscids) {
         OracleIds oracle;
         ASSERT_TRUE(testing_support::OracleIdsOf(toc, oracle)) << line;
         EXPECT_EQ(oracle.musicBrainzId, row.musicBrainzId) << line;
-        EXPECT_EQ(oracle.freedbId, row.freedbId) << line;
+        // An enhanced CD's freedb ID counts what its track files do not hold.
+        EXPECT_EQ(kind == "enhanced" ? "-" : oracle.freedbId, row.freedbId) << line;
         EXPECT_EQ(oracle.attachAddress, row.attachAddress) << line;
         ++rows;
     }

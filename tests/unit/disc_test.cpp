@@ -10,6 +10,8 @@
 #include "disc/disc_grouping.h"
 #include "disc/freedb_id.h"
 #include "disc/musicbrainz_id.h"
+#include "disc/disc_serial.h"
+#include "disc_fixture.h"
 #include "platform_digest.h"
 
 namespace cdafields::disc {
@@ -36,26 +38,14 @@ DiscTrack Track(int number, std::int32_t start, std::int32_t length) {
             length};
 }
 
-// Tracks 1.. of the given lengths, each starting where the one before ends.
+// Tracks 1.. of the given lengths, each starting where the one before ends, with their serial.
 DiscFiles Disc(const std::vector<std::int32_t>& lengths) {
-    DiscFiles disc{0x8A0F2C1D, {}};
-    std::int32_t start = 0;
-    for (std::size_t i = 0; i < lengths.size(); ++i) {
-        disc.tracks.push_back(Track(static_cast<int>(i + 1), start, lengths[i]));
-        start += lengths[i];
-    }
-    return disc;
+    return testing_support::DiscFilesOf(testing_support::TocOfLengths(lengths));
 }
 
 // The published example as the track files of a disc.
 DiscFiles PublishedExampleFiles() {
-    const TableOfContents toc = PublishedExample();
-    std::vector<std::int32_t> lengths;
-    for (std::size_t i = 0; i < toc.offsets.size(); ++i) {
-        const std::int64_t next = i + 1 < toc.offsets.size() ? toc.offsets[i + 1] : toc.leadOut;
-        lengths.push_back(static_cast<std::int32_t>(next - toc.offsets[i]));
-    }
-    return Disc(lengths);
+    return testing_support::DiscFilesOf(PublishedExample());
 }
 
 std::string Id(const TableOfContents& toc) {
@@ -96,18 +86,30 @@ TEST(DiscIds, TheFilesOfThePublishedExampleGiveItsTable) {
     EXPECT_EQ("370fce16", FreedbIdText(verdict.toc));
 }
 
+// The audio tracks of a disc whose last track is a data track: no file of the data track, and
+// the last audio track ends where it starts.
+DiscFiles WithoutLastTrack(DiscFiles disc) {
+    disc.tracks.pop_back();
+    return disc;
+}
+
 TEST(DiscIds, EnhancedPutsTheLeadOut11400FramesEarlier) {
-    const DiscVerdict plain = CheckDisc(PublishedExampleFiles(), false);
-    const DiscVerdict enhanced = CheckDisc(PublishedExampleFiles(), true);
+    TableOfContents withDataTrack = PublishedExample();
+    withDataTrack.offsets.push_back(withDataTrack.leadOut);
+    withDataTrack.lastTrack += 1;
+    withDataTrack.leadOut += 20000;
+    const DiscFiles files = WithoutLastTrack(testing_support::DiscFilesOf(withDataTrack));
+    const DiscVerdict enhanced = CheckDisc(files, true);
     ASSERT_EQ("", enhanced.fault);
-    EXPECT_EQ(plain.toc.leadOut - 11400, enhanced.toc.leadOut);
-    EXPECT_EQ(plain.toc.offsets, enhanced.toc.offsets);
-    EXPECT_NE(Id(plain.toc), Id(enhanced.toc));
+    EXPECT_EQ(303602 - 11400, enhanced.toc.leadOut);
+    EXPECT_EQ(PublishedExample().offsets, enhanced.toc.offsets);
+    EXPECT_EQ(303602, enhanced.dataTrackOffset);
+    EXPECT_NE(Id(PublishedExample()), Id(enhanced.toc));
     // A last track no longer than the gap leaves no audio session to identify.
     for (std::int32_t last : {11400, 11399, 1}) {
-        EXPECT_NE("", CheckDisc(Disc({20000, last}), true).fault) << last;
+        EXPECT_NE("", CheckDisc(WithoutLastTrack(Disc({20000, last, 5000})), true).fault) << last;
     }
-    EXPECT_EQ("", CheckDisc(Disc({20000, 11401}), true).fault);
+    EXPECT_EQ("", CheckDisc(WithoutLastTrack(Disc({20000, 11401, 5000})), true).fault);
 }
 
 // A digest library that fails gives no ID, never a made-up one.
@@ -173,6 +175,95 @@ TEST(DiscChecks, TheFaultsOfFilesThatMakeNoWholeDisc) {
     }
 }
 
+// The example disc's track lengths in frames.
+const std::vector<std::int32_t> kExampleLengths = {16587, 18435, 13353, 23819, 15750, 21746,
+                                                   13687, 27834, 10850, 18001, 17653, 34266};
+
+TEST(DiscSerial, WindowsNamesADiscByTheChecksumOfItsTable) {
+    // A disc whose track files Windows made: its serial is what Windows wrote.
+    const std::vector<std::int64_t> sectors = {0,      8337,   49026,  73800,  98160,
+                                               130299, 151908, 176535, 204729, 231552};
+    std::vector<std::int64_t> offsets;
+    for (const std::int64_t sector : sectors) {
+        offsets.push_back(sector + 150);
+    }
+    EXPECT_EQ(0xF57041u, DiscSerial(offsets, 231552 + 32937 + 150));
+    // The example disc, whole and as its first one or two tracks alone, which add the first
+    // track's frame and the disc's length.
+    const TableOfContents example = testing_support::TocOfLengths(kExampleLengths);
+    EXPECT_EQ(0x1034A6Bu, DiscSerial(example.offsets, example.leadOut));
+    EXPECT_EQ(0x42CBu, DiscSerial({150}, 150 + 16587));
+    EXPECT_EQ(0x3B5DAu, DiscSerial({150, 150 + 16587}, 150 + 16587 + 18435));
+    EXPECT_EQ(0x1023Fu, SerialTerm(60 * 75 + 2 * 75 + 63));
+}
+
+TEST(DiscChecks, OnlyFilesWhoseStartsSumToTheSerialAreTheWholeDisc) {
+    const DiscFiles example = Disc(kExampleLengths);
+    const auto firstTracks = [&](std::size_t count) {
+        DiscFiles part = example;
+        part.tracks.resize(count);
+        return part;
+    };
+    // Track 5 starts ten frames later, or one frame earlier, than Windows saw it.
+    const auto edited = [&](std::int32_t frames) {
+        DiscFiles disc = example;
+        disc.tracks[3].lengthFrames += frames;
+        disc.tracks[4].lengthFrames -= frames;
+        disc.tracks[4].sectorStart += frames;
+        disc.tracks[4].redBookStart = RedBook(disc.tracks[4].sectorStart + 150);
+        return disc;
+    };
+    const struct {
+        const char* what;
+        DiscFiles disc;
+        bool enhanced;
+        const char* said;  // the whole disc's line, or the fault
+    } rows[] = {
+        {"a disc of one track", Disc({16587}), false,
+         "whole disc: the serial is the checksum of this track"},
+        {"a disc of two tracks", Disc({16587, 18435}), false,
+         "whole disc: the serial is the checksum of these 2 tracks"},
+        {"a disc of three tracks", Disc({16587, 18435, 13353}), false,
+         "whole disc: the serial is the checksum of these 3 tracks"},
+        {"a disc of 99 tracks", Disc(std::vector<std::int32_t>(99, 4000)), false,
+         "whole disc: the serial is the checksum of these 99 tracks"},
+        {"the example disc", example, false,
+         "whole disc: the serial is the checksum of these 12 tracks"},
+        {"a lone first track", firstTracks(1), false,
+         "not the whole disc: the serial is not the checksum of this track alone"},
+        {"the first two tracks", firstTracks(2), false,
+         "not the whole disc: the serial is not the checksum of these 2 tracks alone"},
+        {"the first three tracks", firstTracks(3), false,
+         "not the whole disc: tracks are missing after track 3"},
+        {"all but the last track", firstTracks(11), false,
+         "not the whole disc: one more track starts at 43:58.15, where these files end: either "
+         "the last track's file is missing (copy it), or the disc is an enhanced CD whose data "
+         "track starts there (then give --enhanced)"},
+        {"a start edited later", edited(10), false,
+         "not the whole disc: these files do not come from one disc as Windows names it: "
+         "edited, or made by another program"},
+        {"a start edited earlier", edited(-1), false, "do not come from one disc"},
+        {"the last track as a data track", firstTracks(11), true,
+         "whole disc: the serial is the checksum of these 11 tracks and a data track starting "
+         "at 43:58.15"},
+        {"--enhanced for a disc without a data track", example, true,
+         "--enhanced does not apply: the serial is the checksum of these 12 tracks alone, so no "
+         "data track follows them"},
+        {"--enhanced for tracks missing at the end", firstTracks(3), true,
+         "--enhanced does not apply: the serial shows no data track where these files end "
+         "(not the whole disc: tracks are missing after track 3)"},
+        {"--enhanced for one audio track", firstTracks(1), true,
+         "--enhanced cannot be proved with one audio track"},
+    };
+    for (const auto& row : rows) {
+        const DiscVerdict verdict = CheckDisc(row.disc, row.enhanced);
+        const std::string& said = verdict.fault.empty() ? verdict.whole : verdict.fault;
+        EXPECT_EQ(0u, said.find(row.said)) << row.what << ": " << said;
+        EXPECT_EQ(verdict.fault.empty(), !verdict.toc.offsets.empty()) << row.what;
+        EXPECT_EQ(verdict.fault.empty(), !verdict.whole.empty()) << row.what;
+    }
+}
+
 TEST(DiscChecks, TheLimitsThatStillMakeADisc) {
     const DiscFiles rows[] = {
         Disc({1}),                                  // one frame
@@ -185,11 +276,7 @@ TEST(DiscChecks, TheLimitsThatStillMakeADisc) {
         EXPECT_EQ(static_cast<int>(disc.tracks.size()), verdict.toc.lastTrack);
     }
     // A disc that starts later than sector 0 (a hidden track before track 1) still is one.
-    DiscFiles late = Disc({1000, 2000});
-    for (DiscTrack& track : late.tracks) {
-        track.sectorStart += 33;
-        track.redBookStart = RedBook(track.sectorStart + 150);
-    }
+    const DiscFiles late = testing_support::DiscFilesOf(testing_support::TocOfLengths({1000, 2000}, 183));
     const DiscVerdict verdict = CheckDisc(late, false);
     ASSERT_EQ("", verdict.fault);
     EXPECT_EQ((std::vector<std::int64_t>{183, 1183}), verdict.toc.offsets);

@@ -47,7 +47,7 @@ database::DiscSection SectionOfDisc(const DiscReport& report, const DiscTitles& 
     const titles::Release& release = found.source.releases[chosen.release];
     const titles::Medium& medium = release.media[chosen.medium];
     database::DiscSection section;
-    const cdafields::NumberText serial = cdafields::HexText(report.serial);
+    const cdafields::NumberText serial = cdafields::SerialText(report.serial);
     section.serial.assign(serial.chars, serial.length);
     section.artist = titles::CreditText(release.artist);
     section.title = release.title;
@@ -108,6 +108,7 @@ FillResult FillDatabase(const database::DiscSection& section, const FillOptions&
     result.outcome = edit.outcome == Edit::Outcome::kReplaced ? "replaced" : "added";
     result.encoding = database::EncodingName(edit.encoding);
     result.section = database::SectionText(section, "\n");
+    result.cut = database::KeysShownCut(section);
     return result;
 }
 
@@ -129,6 +130,14 @@ void PrintFillTable(std::ostream& out, const FillResult& fill, bool dryRun) {
         lines << "    " << fill.section.substr(from, end - from) << '\n';
         from = end + 1;
     }
+    if (!fill.cut.empty()) {
+        std::string keys;
+        for (const std::string& key : fill.cut) {
+            keys += (keys.empty() ? "" : ", ") + key;
+        }
+        lines << "  cut           field 8 shows " << keys
+              << " cut at 259 bytes; the file keeps them whole\n";
+    }
     out << Utf8ToSystemText(lines.str());
 }
 
@@ -138,7 +147,11 @@ void PrintFillJson(std::ostream& out, const FillResult& fill, bool dryRun) {
         << ", \"outcome\": " << (fill.outcome.empty() ? "null" : JsonString(fill.outcome))
         << ", \"encoding\": " << (fill.encoding.empty() ? "null" : JsonString(fill.encoding))
         << ", \"section\": " << (fill.section.empty() ? "null" : JsonUtf8String(fill.section))
-        << '}';
+        << ", \"cut\": [";
+    for (std::size_t i = 0; i < fill.cut.size(); ++i) {
+        out << (i > 0 ? ", " : "") << JsonString(fill.cut[i]);
+    }
+    out << "]}";
 }
 
 }  // namespace cdainfo

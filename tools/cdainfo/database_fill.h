@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "database/disc_section.h"
 #include "disc_report.h"
@@ -28,6 +29,7 @@ struct FillResult {
     std::string outcome;   // "added" or "replaced" (with dryRun: would be); "exists"; "unfit"
     std::string encoding;
     std::string section;  // the section's text, UTF-8
+    std::vector<std::string> cut;  // keys whose values field 8 shows cut
 };
 
 // Writes (or with dryRun only shows) the section into the database of `options`, or else the

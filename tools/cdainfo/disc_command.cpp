@@ -11,6 +11,7 @@
 #include "disc_report.h"
 #include "disc_titles.h"
 #include "disc_tracks.h"
+#include "file_error_reason.h"
 #include "lookup/musicbrainz_client.h"
 #include "say.h"
 #include "service_transport.h"
@@ -22,8 +23,6 @@ namespace {
 namespace disc = cdafields::disc;
 
 namespace titles = cdafields::titles;
-
-constexpr char kUnreadable[] = "not a track file the plugin can read (FileError)";
 
 DiscReport Identify(const PluginLibrary& plugin, const disc::DiscFiles& files,
                     const DiscOptions& options, const disc::DigestServices& digest,
@@ -41,8 +40,10 @@ DiscReport Identify(const PluginLibrary& plugin, const disc::DiscFiles& files,
         digestFailed = true;
         return report;
     }
+    report.whole = verdict.whole;
     report.toc = verdict.toc;
     report.enhanced = options.enhanced;
+    report.dataTrackOffset = verdict.dataTrackOffset;
     if (!options.enhanced) {
         report.freedbId = disc::FreedbIdText(verdict.toc);
     }
@@ -75,6 +76,12 @@ bool LookUpTitles(const DiscReport& report, const DiscOptions& options, DiscTitl
     return true;
 }
 
+// Files a host would not ask about are none of the command's business: counted, not judged.
+std::string PassedOverLine(int count) {
+    return std::to_string(count) + (count == 1 ? " file" : " files") +
+           " of the folders passed over: not named *.cda or not 44 bytes long";
+}
+
 }  // namespace
 
 int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& files,
@@ -95,7 +102,7 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& 
     for (const std::string& file : files) {
         disc::DiscTrack track;
         if (!ReadDiscTrack(plugin, file, track)) {
-            problems.push_back({file, kUnreadable});
+            problems.push_back({file, FileErrorReason(file)});
         } else if (std::string why = disc::NotATrack(track); !why.empty()) {
             problems.push_back({file, why});
         } else {
@@ -133,9 +140,9 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& 
     }
     const bool dryRun = options.fillOptions.dryRun;
     if (options.json) {
-        std::function<void(std::ostream&)> members;
-        if (found) {
-            members = [&](std::ostream& json) {
+        const std::function<void(std::ostream&)> members = [&](std::ostream& json) {
+            json << ",\n \"passed_over\": " << options.passedOver;
+            if (found) {
                 json << ",\n \"titles\": ";
                 if (matched) {
                     PrintTitlesJson(json, *found);
@@ -150,8 +157,8 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& 
                         json << "null";
                     }
                 }
-            };
-        }
+            }
+        };
         PrintDiscJson(out, reports, problems, members);
     } else {
         PrintDiscTable(out, reports, problems);
@@ -164,6 +171,9 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& 
         if (reports.empty() && problems.empty()) {
             out << "no track files\n";
         }
+        if (options.passedOver > 0) {
+            out << PassedOverLine(options.passedOver) << '\n';
+        }
     }
     if (digestFailed) {
         return 2;
@@ -171,8 +181,8 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& 
     if (matched && TitlesStatus(*found) != 0) {
         return TitlesStatus(*found);
     }
-    if (fill && fill->status != 0) {
-        return fill->status;
+    if (fill) {
+        return fill->status;  // a section written is what was asked, whatever else was named
     }
     return allIdentified && problems.empty() && !reports.empty() ? 0 : 1;
 }

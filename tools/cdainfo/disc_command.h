@@ -24,6 +24,7 @@ struct DiscOptions {
     std::string serviceAddress;  // its address up to /ws/2
     std::string userAgent;
     long timeoutSeconds = 15;
+    int passedOver = 0;  // files of the folders named that are no track files
 };
 
 // Prints every disc of `files` and every file that is no track of one; answers the exit

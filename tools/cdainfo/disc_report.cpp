@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "report.h"
+#include "text/number_text.h"
 
 namespace cdainfo {
 
@@ -12,13 +13,16 @@ using cdafields::disc::DiscTrack;
 using cdafields::disc::FramesText;
 using cdafields::disc::kPregapFrames;
 
-constexpr char kNoFreedbId[] =
-    "none: an enhanced CD's freedb ID counts its data track, which has no track file";
-
 std::string SerialText(std::uint32_t serial) {
-    char text[16];
-    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(serial));
-    return text;
+    const cdafields::NumberText text = cdafields::SerialText(serial);
+    return std::string(text.chars, text.length);
+}
+
+// An enhanced CD's freedb ID counts its data track and the disc's end after it: the serial
+// shows where the data track starts, but no track file holds where it ends.
+std::string NoFreedbId(const DiscReport& disc) {
+    return "none: the data track starts at " + FramesText(disc.dataTrackOffset) +
+           ", but an enhanced CD's freedb ID also counts where it ends, which no track file holds";
 }
 
 std::int64_t TotalFrames(const DiscReport& disc) {
@@ -42,7 +46,7 @@ void PrintDisc(std::ostream& out, const DiscReport& disc) {
         return;
     }
     const auto& toc = disc.toc;
-    out << "\n  tracks        " << toc.firstTrack << " to " << toc.lastTrack << '\n';
+    out << "\n  " << disc.whole << "\n  tracks        " << toc.firstTrack << " to " << toc.lastTrack << '\n';
     for (const DiscTrack& track : disc.tracks) {
         char line[160];
         std::snprintf(
@@ -58,7 +62,7 @@ void PrintDisc(std::ostream& out, const DiscReport& disc) {
         << toc.leadOut << (disc.enhanced ? " (--enhanced)" : "") << ", offsets "
         << OffsetsText(toc, " ") << '\n'
         << "  MusicBrainz   " << disc.musicBrainzId << '\n'
-        << "  freedb        " << (disc.enhanced ? kNoFreedbId : disc.freedbId) << '\n'
+        << "  freedb        " << (disc.enhanced ? NoFreedbId(disc) : disc.freedbId) << '\n'
         << "  look up       " << disc.attachAddress << '\n'
         << "  database      ";
     if (!disc.database.Found()) {
@@ -74,7 +78,8 @@ std::string JsonOrNull(const std::string& text) {
 
 void PrintDiscJsonObject(std::ostream& out, const DiscReport& disc) {
     out << "  {\"serial\": \"" << SerialText(disc.serial)
-        << "\", \"fault\": " << JsonOrNull(disc.fault);
+        << "\", \"fault\": " << JsonOrNull(disc.fault)
+        << ", \"whole\": " << (disc.fault.empty() ? "true" : "false");
     if (!disc.fault.empty()) {
         out << '}';
         return;

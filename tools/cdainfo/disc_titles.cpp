@@ -137,7 +137,7 @@ void PrintTitlesLines(std::ostream& out, const DiscTitles& titles) {
         << FormatName(titles.source.kind) << ")\n";
     const auto& match = titles.match;
     if (match.verdict == MatchVerdict::kNone) {
-        out << "  no match      " << match.reason << "; refused (--force takes it anyway)\n";
+        out << "  no match      " << match.reason << '\n';
         return;
     }
     if (match.verdict == MatchVerdict::kSeveral) {

@@ -2,6 +2,7 @@
 // and prints every field, in every unit, of the track files it is given. It writes only when
 // asked to fill the CD player database (--fill).
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -50,12 +51,24 @@ int Finish(int status) {
     return FlushOutput() ? status : 2;
 }
 
+// Whether a file of a folder is one a host would ask the plugin about, as its detection
+// expression says: a name ending in ".cda" in any letter case and exactly 44 bytes.
+bool LooksLikeTrackFile(const std::filesystem::directory_entry& entry) {
+    constexpr std::uintmax_t kRecordSize = 44;
+    std::string extension = entry.path().extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::error_code code;
+    return extension == ".cda" && entry.file_size(code) == kRecordSize && !code;
+}
+
 // A named folder stands for its files, in name order, and one without any says so on standard
 // error; anything else is passed on as named, so that a missing file is reported by the plugin
-// like any other. A folder that cannot be listed is an error: false, with `error` saying which
-// and why.
-bool ExpandArguments(const std::vector<std::string>& names, std::vector<std::string>& files,
-                     std::string& error) {
+// like any other. With `onlyTracks` a folder stands only for the files a host would ask about,
+// and `passedOver` counts the others. A folder that cannot be listed is an error: false, with
+// `error` saying which and why.
+bool ExpandArguments(const std::vector<std::string>& names, bool onlyTracks,
+                     std::vector<std::string>& files, int& passedOver, std::string& error) {
     namespace fs = std::filesystem;
     for (const std::string& name : names) {
         std::error_code code;
@@ -68,17 +81,19 @@ bool ExpandArguments(const std::vector<std::string>& names, std::vector<std::str
         fs::directory_iterator entry(name, code);
         for (; !code && entry != fs::directory_iterator(); entry.increment(code)) {
             std::error_code ignored;  // an entry that cannot be looked at is no track file
-            if (entry->is_regular_file(ignored)) {
-                inside.push_back(entry->path().string());
-            } else {
+            if (!entry->is_regular_file(ignored)) {
                 subfolders = subfolders || entry->is_directory(ignored);
+            } else if (onlyTracks && !LooksLikeTrackFile(*entry)) {
+                ++passedOver;
+            } else {
+                inside.push_back(entry->path().string());
             }
         }
         if (code) {
             error = name + ": cannot list the folder (" + code.message() + ")";
             return false;
         }
-        if (inside.empty()) {
+        if (inside.empty() && !onlyTracks) {
             Say(name + ": no files in this folder (" +
                 (subfolders ? "only subfolders, which cdainfo does not read" : "it is empty") +
                 ")");
@@ -155,7 +170,8 @@ int ShowReport(const cdainfo::Options& options) {
     }
 
     std::vector<std::string> files;
-    if (!ExpandArguments(options.names, files, error)) {
+    int passedOver = 0;
+    if (!ExpandArguments(options.names, options.disc, files, passedOver, error)) {
         return Refuse(error);
     }
     if (options.disc) {
@@ -168,6 +184,7 @@ int ShowReport(const cdainfo::Options& options) {
         disc.fill = options.fill;
         disc.fillOptions = {options.database, options.replace, options.dryRun};
         disc.pluginPath = choice.path;
+        disc.passedOver = passedOver;
         disc.musicBrainz = options.musicBrainz;
         if (options.musicBrainz && !SetUpService(options, disc, error)) {
             return UsageError(error);
