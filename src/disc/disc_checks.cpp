@@ -90,7 +90,6 @@ std::string LeadOutPastEveryCd(std::int64_t leadOut) {
            " is past 100 minutes: no CD holds this table of contents";
 }
 
-
 std::string TracksText(std::size_t count) {
     return count == 1 ? std::string("this track") : "these " + std::to_string(count) + " tracks";
 }

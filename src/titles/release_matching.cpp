@@ -192,8 +192,8 @@ MatchResult MatchDisc(const TitleSource& source, const DiscIdentity& disc,
     if (request.force && !found.empty()) {
         return Decide(found);
     }
-    none.reason = NoMatchReason(source, disc) + "; " +
-                  ForceNote(source, disc, request.force, !found.empty());
+    none.reason =
+        NoMatchReason(source, disc) + "; " + ForceNote(source, disc, request.force, !found.empty());
     return none;
 }
 

@@ -12,9 +12,9 @@
 #include "disc/disc_checks.h"
 #include "disc/freedb_id.h"
 #include "disc/musicbrainz_id.h"
+#include "disc_fixture.h"
 #include "libdiscid_oracle.h"
 #include "platform_digest.h"
-#include "disc_fixture.h"
 #include "temp_folder.h"
 #include "text/number_text.h"
 

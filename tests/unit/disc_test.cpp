@@ -8,9 +8,9 @@
 #include "disc/attach_address.h"
 #include "disc/disc_checks.h"
 #include "disc/disc_grouping.h"
+#include "disc/disc_serial.h"
 #include "disc/freedb_id.h"
 #include "disc/musicbrainz_id.h"
-#include "disc/disc_serial.h"
 #include "disc_fixture.h"
 #include "platform_digest.h"
 
@@ -242,7 +242,8 @@ TEST(DiscChecks, OnlyFilesWhoseStartsSumToTheSerialAreTheWholeDisc) {
         {"a start edited later", edited(10), false,
          "not the whole disc: these files do not come from one disc as Windows names it: "
          "edited, or made by another program"},
-        {"a start edited earlier", edited(-1), false, "do not come from one disc"},
+        {"a start edited earlier", edited(-1), false,
+         "not the whole disc: these files do not come from one disc"},
         {"the last track as a data track", firstTracks(11), true,
          "whole disc: the serial is the checksum of these 11 tracks and a data track starting "
          "at 43:58.15"},
@@ -276,7 +277,8 @@ TEST(DiscChecks, TheLimitsThatStillMakeADisc) {
         EXPECT_EQ(static_cast<int>(disc.tracks.size()), verdict.toc.lastTrack);
     }
     // A disc that starts later than sector 0 (a hidden track before track 1) still is one.
-    const DiscFiles late = testing_support::DiscFilesOf(testing_support::TocOfLengths({1000, 2000}, 183));
+    const DiscFiles late =
+        testing_support::DiscFilesOf(testing_support::TocOfLengths({1000, 2000}, 183));
     const DiscVerdict verdict = CheckDisc(late, false);
     ASSERT_EQ("", verdict.fault);
     EXPECT_EQ((std::vector<std::int64_t>{183, 1183}), verdict.toc.offsets);

@@ -384,10 +384,34 @@ TEST(ReleaseMatching, NoMatchIsRefusedUnlessForced) {
     EXPECT_EQ(forced.candidates[0].by, MatchedBy::kForced);
 
     // Forced over two releases, still one must be named.
-    const TitleSource two = Parsed(TocLookup(
-        {ReleaseJson("r1", MediumJson(1, {"1"})), ReleaseJson("r2", MediumJson(1, {"1"}))}));
+    const TitleSource two = Parsed(TocLookup({ReleaseJson("r1", MediumJson(1, {"1", "2", "3"})),
+                                              ReleaseJson("r2", MediumJson(1, {"1", "2", "3"}))}));
     EXPECT_EQ(MatchDisc(two, ThreeTrackDisc(), {"", true}).verdict, MatchVerdict::kSeveral);
     EXPECT_EQ(MatchDisc(two, ThreeTrackDisc(), {"r2", true}).verdict, MatchVerdict::kChosen);
+
+    // Of several media with the disc's number of tracks, the nearest in length; a track
+    // without a length adds nothing, and of equals the first is taken.
+    const auto forcedMedium = [&](const std::string& media) {
+        const MatchResult match =
+            MatchDisc(Parsed(ReleaseJson("r1", media)), ThreeTrackDisc(), {"", true});
+        return match.verdict == MatchVerdict::kChosen ? static_cast<int>(match.candidates[0].medium)
+                                                      : -1;
+    };
+    EXPECT_EQ(1, forcedMedium(MediumJson(1, {"1", "2", "3"}) + ", " +
+                              MediumJson(2, {"100000", "100000", "100000"})));
+    EXPECT_EQ(0,
+              forcedMedium(MediumJson(1, {"1", "2", "3"}) + ", " + MediumJson(2, {"1", "2", "3"})));
+    EXPECT_EQ(1, forcedMedium(MediumJson(1, {"1", "2", "3"}) + ", " +
+                              MediumJson(2, {"null", "null", "null"})));
+    // No medium of the disc's number of tracks: nothing to force, and the refusal says so.
+    const MatchResult fewer = MatchDisc(Parsed(ReleaseJson("r1", MediumJson(1, {"1", "2"}))),
+                                        ThreeTrackDisc(), {"", true});
+    EXPECT_EQ(fewer.verdict, MatchVerdict::kNone);
+    EXPECT_NE(fewer.reason.find("--force takes nothing: no medium has the disc's 3 tracks"),
+              std::string::npos)
+        << fewer.reason;
+    EXPECT_NE(refused.reason.find("refused (--force takes it anyway)"), std::string::npos)
+        << refused.reason;
 
     // Nothing to force from an answer that holds no release.
     const TitleSource notFound = Parsed("{\"error\": \"Not Found\"}");

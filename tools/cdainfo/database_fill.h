@@ -28,7 +28,7 @@ struct FillResult {
     std::string database;  // the file written, or that would be
     std::string outcome;   // "added" or "replaced" (with dryRun: would be); "exists"; "unfit"
     std::string encoding;
-    std::string section;  // the section's text, UTF-8
+    std::string section;           // the section's text, UTF-8
     std::vector<std::string> cut;  // keys whose values field 8 shows cut
 };
 

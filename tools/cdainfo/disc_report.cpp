@@ -46,7 +46,8 @@ void PrintDisc(std::ostream& out, const DiscReport& disc) {
         return;
     }
     const auto& toc = disc.toc;
-    out << "\n  " << disc.whole << "\n  tracks        " << toc.firstTrack << " to " << toc.lastTrack << '\n';
+    out << "\n  " << disc.whole << "\n  tracks        " << toc.firstTrack << " to " << toc.lastTrack
+        << '\n';
     for (const DiscTrack& track : disc.tracks) {
         char line[160];
         std::snprintf(

@@ -20,7 +20,7 @@ struct DiscReport {
     std::string fault;
     std::string whole;  // the line saying how the serial proves the disc whole
     cdafields::disc::TableOfContents toc;
-    bool enhanced = false;  // the lead-out is --enhanced's, and there is no freedb ID
+    bool enhanced = false;             // the lead-out is --enhanced's, and there is no freedb ID
     std::int64_t dataTrackOffset = 0;  // with `enhanced`: where the serial puts the data track
     std::string musicBrainzId;
     std::string freedbId;
