@@ -28,6 +28,7 @@
 
 #include "cdplayer_database.h"
 #include "database_fill.h"
+#include "disc_fixture.h"
 #include "plugin_library.h"
 #include "track_builder.h"
 
@@ -190,30 +191,19 @@ struct Setup {
         }
         return loaded;
     }
-    // A consistent disc: track 1 at sector 0, each track where the one before ends, each
-    // Red-Book start 150 frames after the sector start. Both reports must succeed on it, or the
-    // figures would be those of a refusal.
+    // A whole disc: track 1 at sector 0, each track where the one before ends, and the serial
+    // its table of contents gives. Both reports must succeed on it, or the figures would be
+    // those of a refusal.
     void WriteDisc() {
         disc = folder / "disc";
         std::filesystem::create_directory(disc);
-        const auto minute = [](std::int32_t frames) { return frames / (60 * 75); };
-        const auto second = [](std::int32_t frames) { return frames / 75 % 60; };
-        const auto frame = [](std::int32_t frames) { return frames % 75; };
-        for (int track = 1; track <= kDiscTracks; ++track) {
+        const auto files = testing_support::DiscFilesOf(testing_support::TocOfLengths(
+            std::vector<std::int32_t>(kDiscTracks, kDiscTrackSectors)));
+        for (const auto& track : files.tracks) {
             char name[32];
-            std::snprintf(name, sizeof name, "track%02d.cda", track);
-            const std::int32_t start = (track - 1) * kDiscTrackSectors;
-            const std::int32_t redBook = start + 150;
+            std::snprintf(name, sizeof name, "track%02d.cda", static_cast<int>(track.track));
             std::ofstream((disc / name).string(), std::ios::binary)
-                << testing_support::TrackBuilder()
-                       .Serial(0xD15C0099)
-                       .Track(static_cast<std::int16_t>(track))
-                       .StartSector(start)
-                       .LengthSectors(kDiscTrackSectors)
-                       .StartMsf(minute(redBook), second(redBook), frame(redBook))
-                       .LengthMsf(minute(kDiscTrackSectors), second(kDiscTrackSectors),
-                                  frame(kDiscTrackSectors))
-                       .File();
+                << testing_support::TrackFileOf(track).File();
         }
         const std::string plugin = std::string("--plugin=") + CDAFIELDS_PLUGIN_PATH;
         discReport = {CDAFIELDS_CDAINFO_PATH, plugin, "--disc", disc.string()};

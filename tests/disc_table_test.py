@@ -104,8 +104,10 @@ def main():
         check(len(found) == len(whole) + len(partial),
               "%d discs of %d" % (len(found), len(whole) + len(partial)))
         problems = document["problems"]
-        check(len(problems) == 1 and os.path.basename(problems[0]["file"]).startswith(
-            "unreadable-") and problems[0]["problem"].startswith("not a track record"),
+        # cdainfo.exe names the file with backslashes.
+        check(len(problems) == 1 and
+              problems[0]["file"].replace("\\", "/").rsplit("/", 1)[-1].startswith("unreadable-")
+              and problems[0]["problem"].startswith("not a track record"),
               "problems: %s" % problems)
         for serial, ids in whole.items():
             disc = found.get(serial, {})
