@@ -86,6 +86,12 @@ ask "an answer over 4 MiB, announced" 2 "larger than 4 MiB" \
 ask "an answer over 4 MiB, not announced" 2 "larger than 4 MiB" \
     -- --musicbrainz-url "$base/oversized-unannounced/ws/2"
 
+# Part of a disc is never looked up.
+after=("${tracks[@]:0:11}")
+ask "all but the last track" 1 "no disc ID: not the whole disc" -- --musicbrainz-url "$base/one/ws/2"
+[ ! -s "$stage/log" ] || failed "part of a disc was looked up: $(requests)"
+after=("${tracks[@]}")
+
 # Usage: a bad address or contact is refused before anything is sent.
 ask "an address of another scheme" 2 "--musicbrainz-url ftp://127.0.0.1/ws/2: it must start with https://" \
     -- --musicbrainz-url "ftp://127.0.0.1/ws/2"
