@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "report.h"
+#include "visible_text.h"
 
 namespace cdainfo {
 
@@ -38,7 +39,7 @@ std::string OffsetsText(const cdafields::disc::TableOfContents& toc, const char*
 void PrintDisc(std::ostream& out, const DiscReport& disc) {
     out << "disc " << SerialText(disc.serial);
     if (!disc.fault.empty()) {
-        out << ": no disc ID: " << disc.fault << '\n';
+        out << ": no disc ID: " << VisibleText(disc.fault) << '\n';
         return;
     }
     const auto& toc = disc.toc;
@@ -50,7 +51,7 @@ void PrintDisc(std::ostream& out, const DiscReport& disc) {
             static_cast<int>(track.track), FramesText(track.sectorStart + kPregapFrames).c_str(),
             static_cast<int>(track.sectorStart), FramesText(track.lengthFrames).c_str(),
             static_cast<int>(track.lengthFrames));
-        out << line << track.file << '\n';
+        out << line << VisibleText(track.file) << '\n';
     }
     out << "  total time    " << FramesText(TotalFrames(disc)) << " (" << TotalFrames(disc)
         << " frames)\n"
@@ -64,7 +65,8 @@ void PrintDisc(std::ostream& out, const DiscReport& disc) {
     if (!disc.database.Found()) {
         out << "not in the database\n";
     } else {
-        out << '"' << disc.database.title << "\" by " << disc.database.artist << '\n';
+        out << '"' << VisibleText(disc.database.title) << "\" by "
+            << VisibleText(disc.database.artist) << '\n';
     }
 }
 

@@ -18,6 +18,7 @@
 #include "plugin_choice.h"
 #include "report.h"
 #include "say.h"
+#include "visible_text.h"
 
 namespace {
 
@@ -127,7 +128,8 @@ bool SetUpService(const cdainfo::Options& options, cdainfo::DiscOptions& disc, s
 int ShowVersion(const cdainfo::Options& options) {
     std::cout << "cdainfo " << CDAFIELDS_VERSION << '\n';
     const cdainfo::PluginChoice choice = cdainfo::ChoosePlugin(options.plugin);
-    std::cout << "plugin: " << (choice.path.empty() ? "none found" : choice.path) << '\n';
+    std::cout << "plugin: "
+              << (choice.path.empty() ? "none found" : cdainfo::VisibleText(choice.path)) << '\n';
     if (!FlushOutput()) {
         return 2;
     }
