@@ -132,7 +132,8 @@ ask "titles with control characters" 0 'release +Lights\\x1B\[2J Along$' \
     'title 2 +Cold\\x00Water$' 'title 3 +Slow\\x09Tide\\x7F$' "^    title=Lights \[2J Along$" \
     "^    artist=The  Lanterns$" "^    0=Harbour wrote +section added$" "^    1=Cold Water$" \
     "^    2=Slow Tide$" -- --musicbrainz-url "$base/controls/ws/2" "${fill[@]}" --replace
-! grep -q '^ *wrote' <(grep -v '^  wrote  ' "$stage/out") || failed "a title forged a line"
+# A NUL in the old output made grep take it for binary: -a reads it as lines.
+! grep -av '^  wrote  ' "$stage/out" | grep -aq '^ *wrote' || failed "a title forged a line"
 tr -d '\r\n' <"$database" | LC_ALL=C grep -q '[[:cntrl:]]' &&
     failed "the database holds a control character: $(tr -d '\r\n' <"$database" | od -c | head)"
 grep -q "^title=Lights \[2J Along" "$database" || failed "the titles with controls were not written"
