@@ -80,10 +80,10 @@ ask "a 503 with a Retry-After date an hour on" 2 "HTTP 503 and asks to wait unti
 [ "$(requests | wc -l)" = 1 ] || failed "the date an hour on: $(requests | wc -l) requests"
 # The whole lookup is bounded by four times --timeout: a wait with no room in it is not begun,
 # and a request gets only what is left.
-ask "a wait past the lookup's bound" 2 "asks to wait 5 s, past the lookup's 4 s in all" \
+ask "a wait past the lookup's bound" 2 "asks to wait 5 s, past the end of the lookup's 4 s in all" \
     -- --musicbrainz-url "$base/busy-five/ws/2" --timeout 1
 [ "$(requests | wc -l)" = 1 ] || failed "the wait past the bound: $(requests | wc -l) requests"
-ask "a retry with less time left than --timeout" 2 "the lookup took its 8 s in all" \
+ask "a retry with less time left than --timeout" 2 "; it had the last [0-9]+ ms of the lookup's 8 s in all" \
     -- --musicbrainz-url "$base/busy-then-slow/ws/2" --timeout 2
 ask "a header line of 10 MB" 2 "/huge-header/ws/2/discid/.*: the answer's headers are too large$" \
     -- --musicbrainz-url "$base/huge-header/ws/2"

@@ -49,8 +49,8 @@ std::int64_t RetryAfterMs(const std::string& header, std::int64_t dateInSeconds)
 
 std::string MusicBrainzClient::BoundText() const {
     return std::to_string(requestTimeoutMs_ * kLookupBoundInRequestTimeouts / 1000) +
-           " s in all (" + std::to_string(kLookupBoundInRequestTimeouts) +
-           " times the time-out of one request)";
+           " s in all, " + std::to_string(kLookupBoundInRequestTimeouts) +
+           " times the time-out of a request";
 }
 
 void MusicBrainzClient::WaitUntil(std::int64_t ms) {
@@ -71,12 +71,15 @@ HttpAnswer MusicBrainzClient::Fetch(const std::string& address, std::string& err
         lastSentMs_ = clock_.NowMs();
         sent_ = true;
         const std::int64_t left = deadlineMs_ - lastSentMs_;
-        HttpAnswer answer =
-            transport_.Get(address, left < requestTimeoutMs_ ? left : requestTimeoutMs_);
+        const std::int64_t given = left < requestTimeoutMs_ ? left : requestTimeoutMs_;
+        HttpAnswer answer = transport_.Get(address, given);
         if (!answer.answered) {
             error = address + ": " + answer.failure;
-            if (clock_.NowMs() >= deadlineMs_) {
-                error += " (the lookup took its " + BoundText() + ")";
+            // Said whatever the failure: whether a time-out came from the bound or a moment
+            // before it depends on clocks this code does not own.
+            if (given < requestTimeoutMs_) {
+                error += "; it had the last " + std::to_string(given) + " ms of the lookup's " +
+                         BoundText();
             }
             return answer;
         }
@@ -90,10 +93,12 @@ HttpAnswer MusicBrainzClient::Fetch(const std::string& address, std::string& err
         }
         const std::int64_t retryAt = clock_.NowMs() + wait;
         if (wait > kLongestRetryAfterMs || retryAt >= deadlineMs_) {
-            error = address + ": " + StatusText(answer.status) + " and asks to wait " +
-                    AskedWaitText(answer.retryAfter) +
-                    (wait > kLongestRetryAfterMs ? "" : ", past the lookup's " + BoundText()) +
-                    "; try again later";
+            error =
+                address + ": " + StatusText(answer.status) + " and asks to wait " +
+                AskedWaitText(answer.retryAfter) +
+                (wait > kLongestRetryAfterMs ? ""
+                                             : ", past the end of the lookup's " + BoundText()) +
+                "; try again later";
             return answer;
         }
         const std::int64_t spaced = lastSentMs_ + kRequestSpacingMs;

@@ -153,7 +153,7 @@ int ShowReport(const cdainfo::Options& options) {
     char expression[256] = {};
     plugin->GetDetectString(expression, sizeof expression);
     if (options.detect && !options.json) {
-        std::cout << expression << '\n';
+        std::cout << cdainfo::VisibleText(expression) << '\n';
     }
 
     std::vector<std::string> files;
