@@ -85,8 +85,13 @@ ask "a wait past the lookup's bound" 2 "asks to wait 5 s, past the end of the lo
 [ "$(requests | wc -l)" = 1 ] || failed "the wait past the bound: $(requests | wc -l) requests"
 ask "a retry with less time left than --timeout" 2 "; it had the last [0-9]+ ms of the lookup's 8 s in all" \
     -- --musicbrainz-url "$base/busy-then-slow/ws/2" --timeout 2
-ask "a header line of 10 MB" 2 "/huge-header/ws/2/discid/.*: the answer's headers are too large$" \
-    -- --musicbrainz-url "$base/huge-header/ws/2"
+# Wine's WinHTTP takes the answer whatever its headers' size, so only libcurl's refusal
+# can be shown here; WinHTTP's own, ERROR_WINHTTP_HEADER_SIZE_OVERFLOW, takes the same words.
+case $cdainfo in
+    *.exe) echo "skipped on Windows: a header line of 10 MB (Wine's WinHTTP keeps no limit)" ;;
+    *) ask "a header line of 10 MB" 2 "/huge-header/ws/2/discid/.*: the answer's headers are too large" \
+        -- --musicbrainz-url "$base/huge-header/ws/2" ;;
+esac
 ask "a slow answer" 2 "/slow/ws/2/discid/.*: .*[Tt]ime" \
     -- --musicbrainz-url "$base/slow/ws/2" --timeout 1
 ask "an answer that comes too slowly as a whole" 2 "/dribble/ws/2/discid/.*: .*[Tt]ime" \
@@ -137,7 +142,7 @@ ask "titles with control characters" 0 'release +Lights\\x1B\[2J Along$' \
 tr -d '\r\n' <"$database" | LC_ALL=C grep -q '[[:cntrl:]]' &&
     failed "the database holds a control character: $(tr -d '\r\n' <"$database" | od -c | head)"
 grep -q "^title=Lights \[2J Along" "$database" || failed "the titles with controls were not written"
-ask "a --db with a line break is named with its code" 2 'plugin/a\\x0Ab(/cdplayer\.ini)?: ' \
+ask "a --db with a line break is named with its code" 2 'plugin[/\\]a\\x0Ab([/\\]cdplayer\.ini)?: ' \
     -- --musicbrainz-url "$base/one/ws/2" --fill --db "$stage/plugin/a"$'\n'"b/cdplayer.ini"
 
 exit $fail

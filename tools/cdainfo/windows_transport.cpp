@@ -79,6 +79,10 @@ std::string FailureText(DWORD code) {
     return words + " (WinHTTP error " + std::to_string(code) + ")";
 }
 
+// The most the answer's headers may take: WinHTTP's own default, set on each request so that
+// no system setting raises it. WinHTTP refuses more with ERROR_WINHTTP_HEADER_SIZE_OVERFLOW.
+constexpr DWORD kHeaderCapBytes = 64 * 1024;
+
 HttpAnswer Failed(const std::string& why) {
     HttpAnswer answer;
     answer.failure = why;
@@ -201,6 +205,10 @@ class WinHttpTransport final : public cdafields::lookup::HttpTransport {
             return FailedWithLastError();
         }
         DWORD noRedirects = WINHTTP_DISABLE_REDIRECTS;
+        DWORD headerCap = kHeaderCapBytes;
+        // A WinHTTP that does not take the option (Wine's keeps no limit) is no failure.
+        WinHttpSetOption(request.get(), WINHTTP_OPTION_MAX_RESPONSE_HEADER_SIZE, &headerCap,
+                         sizeof headerCap);
         if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &noRedirects,
                               sizeof noRedirects) ||
             !deadline.Bound(request.get()) ||
