@@ -97,4 +97,12 @@ iconv -f UTF-16 -t UTF-8 "$stage/utf16.ini" | grep -q $'^0=Harbour Lights\r$' ||
 run "--db into a folder that is not there" 2 "$stage/none: no such folder" \
     -- --disc --fill --db "$stage/none/cdplayer.ini" "${lanterns[@]}" "${tracks[@]}"
 
+# A database another program wrote, and a file name, with control characters: the plugin's
+# table shows each as its code, and the line saying why a file failed stays one line.
+printf '[8A0F2C1D]\nartist=The\e[31m Lanterns\ntitle=Lights\a\n2=Slow\x7fTide\n' >"$database"
+run "a database's control characters in the table" 0 '\[artist\] +The\\x1B\[31m Lanterns$' \
+    '\[cd title\] +Lights\\x07$' '\[track title\] +Slow\\x7FTide$' -- "$source/examples/track03.cda"
+run "a file name with a line break" 1 '^[^ ].*/a\\x0Ab\.cda$' \
+    "^cdainfo: .*/a\\\\x0Ab\.cda: no such file" -- "$stage/a"$'\n'"b.cda"
+
 exit $fail

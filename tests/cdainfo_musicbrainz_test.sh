@@ -73,6 +73,27 @@ ask "a 503 twice" 2 "HTTP 503 again after a retry" -- --musicbrainz-url "$base/b
 ask "a 503 asking for a long wait" 2 "HTTP 503 and asks to wait 120 s" \
     -- --musicbrainz-url "$base/busy-long/ws/2"
 [ "$(requests | wc -l)" = 1 ] || failed "the long wait: $(requests | wc -l) requests"
+# A Retry-After given as an HTTP date: waited until (the stand-in refuses a retry before it),
+# or refused like a long wait when it is more than a minute on.
+ask "a 503 with a Retry-After date" 0 "matched by +disc ID" -- --musicbrainz-url "$base/busy-date/ws/2"
+[ "$(requests | wc -l)" = 2 ] || failed "the 503 with a date: $(requests | wc -l) requests"
+ask "a 503 with a Retry-After date an hour on" 2 "HTTP 503 and asks to wait until .* GMT; try again" \
+    -- --musicbrainz-url "$base/busy-date-long/ws/2"
+[ "$(requests | wc -l)" = 1 ] || failed "the date an hour on: $(requests | wc -l) requests"
+# The whole lookup is bounded by four times --timeout: a wait with no room in it is not begun,
+# and a request gets only what is left.
+ask "a wait past the lookup's bound" 2 "asks to wait 5 s, past the end of the lookup's 4 s in all" \
+    -- --musicbrainz-url "$base/busy-five/ws/2" --timeout 1
+[ "$(requests | wc -l)" = 1 ] || failed "the wait past the bound: $(requests | wc -l) requests"
+ask "a retry with less time left than --timeout" 2 "; it had the last [0-9]+ ms of the lookup's 8 s in all" \
+    -- --musicbrainz-url "$base/busy-then-slow/ws/2" --timeout 2
+# Wine's WinHTTP takes the answer whatever its headers' size, so only libcurl's refusal
+# can be shown here; WinHTTP's own, ERROR_WINHTTP_HEADER_SIZE_OVERFLOW, takes the same words.
+case $cdainfo in
+    *.exe) echo "skipped on Windows: a header line of 10 MB (Wine's WinHTTP keeps no limit)" ;;
+    *) ask "a header line of 10 MB" 2 "/huge-header/ws/2/discid/.*: the answer's headers are too large" \
+        -- --musicbrainz-url "$base/huge-header/ws/2" ;;
+esac
 ask "a slow answer" 2 "/slow/ws/2/discid/.*: .*[Tt]ime" \
     -- --musicbrainz-url "$base/slow/ws/2" --timeout 1
 ask "an answer that comes too slowly as a whole" 2 "/dribble/ws/2/discid/.*: .*[Tt]ime" \
@@ -95,6 +116,11 @@ after=("${tracks[@]}")
 # Usage: a bad address or contact is refused before anything is sent.
 ask "an address of another scheme" 2 "--musicbrainz-url ftp://127.0.0.1/ws/2: it must start with https://" \
     -- --musicbrainz-url "ftp://127.0.0.1/ws/2"
+# What the user gave is echoed as it is shown, control characters as their codes: an escape
+# sequence in an address would act on the terminal.
+ask "an address with an escape sequence" 2 \
+    "^cdainfo: --musicbrainz-url http://127\.0\.0\.1/\\\\x1B\[2J/ws/2: it holds a blank or a control" \
+    -- --musicbrainz-url $'http://127.0.0.1/\e[2J/ws/2'
 CDAFIELDS_CONTACT=$'a\r\nX-Injected: 1' ask "a contact with a line break" 2 \
     "CDAFIELDS_CONTACT cannot go into the User-Agent" -- --musicbrainz-url "$base/one/ws/2"
 [ ! -s "$stage/log" ] || failed "a refused run sent $(requests)"
@@ -111,5 +137,20 @@ case $cdainfo in *.exe) fill+=(--db "$database") ;; esac
 ask "a fill from the service" 0 "wrote +section added" "^    9=The Lanterns & Ada Wren / Copper Sky" \
     -- --musicbrainz-url "$base/one/ws/2" "${fill[@]}"
 grep -q "^title=Lights Along the Coast" "$database" || failed "the fill wrote nothing"
+
+# Titles with control characters: the tables show each as its code, on the title's own line
+# (a CR LF cannot forge a line of cdainfo's), and the database gets one blank for each.
+ask "titles with control characters" 0 'release +Lights\\x1B\[2J Along$' \
+    'artist +The\\x07 Lanterns$' 'title 1 +Harbour\\x0D\\x0Awrote +section added$' \
+    'title 2 +Cold\\x00Water$' 'title 3 +Slow\\x09Tide\\x7F$' "^    title=Lights \[2J Along$" \
+    "^    artist=The  Lanterns$" "^    0=Harbour wrote +section added$" "^    1=Cold Water$" \
+    "^    2=Slow Tide$" -- --musicbrainz-url "$base/controls/ws/2" "${fill[@]}" --replace
+# A NUL in the old output made grep take it for binary: -a reads it as lines.
+! grep -av '^  wrote  ' "$stage/out" | grep -aq '^ *wrote' || failed "a title forged a line"
+tr -d '\r\n' <"$database" | LC_ALL=C grep -q '[[:cntrl:]]' &&
+    failed "the database holds a control character: $(tr -d '\r\n' <"$database" | od -c | head)"
+grep -q "^title=Lights \[2J Along" "$database" || failed "the titles with controls were not written"
+ask "a --db with a line break is named with its code" 2 'plugin[/\\]a\\x0Ab([/\\]cdplayer\.ini)?: ' \
+    -- --musicbrainz-url "$base/one/ws/2" --fill --db "$stage/plugin/a"$'\n'"b/cdplayer.ini"
 
 exit $fail

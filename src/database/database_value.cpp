@@ -10,6 +10,13 @@ bool IsBlank(char c) {
     return IsProfileBlank(static_cast<unsigned char>(c));
 }
 
+// A C0 control character or DEL: no reader shows one as a character, and the ones a terminal
+// acts on (ESC, BEL) would act on it wherever the database's lines are shown.
+bool IsControl(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F;
+}
+
 bool IsQuote(char c) {
     return c == '"' || c == '\'';
 }
@@ -24,7 +31,7 @@ std::string DatabaseValue(const std::string& title) {
         if (c == '\r' && i + 1 < title.size() && title[i + 1] == '\n') {
             continue;  // the LF of the pair gives its one blank
         }
-        value += c == '\r' || c == '\n' || c == '\0' ? ' ' : c;
+        value += IsControl(c) ? ' ' : c;
     }
     std::size_t begin = 0;
     std::size_t end = value.size();

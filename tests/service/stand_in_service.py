@@ -9,7 +9,9 @@ of the path names the scenario, so that one server serves every test: a client i
 http://127.0.0.1:PORT/SCENARIO/ws/2. Runs until it is killed.
 """
 import copy
+import email.utils
 import json
+import math
 import os
 import sys
 import time
@@ -42,6 +44,23 @@ def two_disc_release():
     return answer
 
 
+def with_control_characters():
+    """The example disc's release with titles that carry what a terminal acts on."""
+    answer = copy.deepcopy(ONE)
+    release = answer["releases"][0]
+    release["title"] = "Lights\x1b[2J Along"
+    credit = copy.deepcopy(release["artist-credit"])
+    release["artist-credit"][0]["name"] = "The\x07 Lanterns"
+    tracks = release["media"][0]["tracks"]
+    for track in tracks:  # the release's artist stays each track's
+        if track["artist-credit"] == credit:
+            track["artist-credit"] = release["artist-credit"]
+    tracks[0]["title"] = "Harbour\r\nwrote         section added"
+    tracks[1]["title"] = "Cold\x00Water"
+    tracks[2]["title"] = "Slow\tTide\x7f"
+    return answer
+
+
 def one_by_timings():
     answer = copy.deepcopy(TWO)
     answer["releases"] = answer["releases"][:1]
@@ -52,6 +71,7 @@ def one_by_timings():
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     busy_seen = set()
+    retry_dates = {}  # scenario: the date its 503 asked to be retried at, in seconds
 
     def log_message(self, *args):
         pass
@@ -81,6 +101,8 @@ class Handler(BaseHTTPRequestHandler):
             return self.send(200, one_by_timings()) if by_toc else self.send(404, NOT_FOUND)
         if scenario == "several":
             return self.send(200, TWO) if by_toc else self.send(404, NOT_FOUND)
+        if scenario == "controls":
+            return self.send(200, with_control_characters())
         if scenario == "multi":
             return self.send(200, two_disc_release())
         if scenario == "none":
@@ -92,6 +114,38 @@ class Handler(BaseHTTPRequestHandler):
                 Handler.busy_seen.add(scenario)
                 return self.send(503, b"slow down", "text/plain", [("Retry-After", "1")])
             return self.send(200, ONE)
+        if scenario == "busy-date":  # a 503 asking for a date a few seconds on
+            if scenario not in Handler.retry_dates:
+                date = math.ceil(time.time()) + 4
+                Handler.retry_dates[scenario] = date
+                return self.send(503, b"slow down", "text/plain",
+                                 [("Retry-After", email.utils.formatdate(date, usegmt=True))])
+            # A client that waited at least until the date is answered; its clock may read the
+            # date to the second only, hence the second of slack. One that took the default
+            # 2 s is refused.
+            if time.time() < Handler.retry_dates[scenario] - 1:
+                return self.send(500, b"retried before the date", "text/plain")
+            return self.send(200, ONE)
+        if scenario == "busy-date-long":
+            date = email.utils.formatdate(time.time() + 3600, usegmt=True)
+            return self.send(503, b"slow down", "text/plain", [("Retry-After", date)])
+        if scenario == "busy-five":  # a wait a short lookup bound has no room for
+            if scenario not in Handler.busy_seen:
+                Handler.busy_seen.add(scenario)
+                return self.send(503, b"slow down", "text/plain", [("Retry-After", "5")])
+            return self.send(200, ONE)
+        if scenario == "busy-then-slow":  # a wait, then an answer slower than what is left
+            if scenario not in Handler.busy_seen:
+                Handler.busy_seen.add(scenario)
+                return self.send(503, b"slow down", "text/plain", [("Retry-After", "7")])
+            time.sleep(3)
+            return self.send(200, ONE)
+        if scenario == "huge-header":  # one header line of 10 MB
+            try:
+                self.send(200, ONE, headers=[("X-Filler", "a" * (10 * 1024 * 1024))])
+            except (BrokenPipeError, ConnectionResetError):
+                pass
+            return None
         if scenario == "busy-long":
             return self.send(503, b"slow down", "text/plain", [("Retry-After", "120")])
         if scenario == "busy-again":

@@ -24,13 +24,21 @@ class StandInClock final : public LookupClock {
     std::vector<std::int64_t> waits;
 };
 
-// Answers from a list, noting when and what each request asked; each takes `costMs`.
+// Answers from a list, noting when and what each request asked and the time it was given; each
+// takes `costMs`, or times out when that is more than it was given.
 class StandInTransport final : public HttpTransport {
   public:
     explicit StandInTransport(StandInClock& clock) : clock_(clock) {}
-    HttpAnswer Get(const std::string& address) override {
+    HttpAnswer Get(const std::string& address, std::int64_t timeoutMs) override {
         sentAt.push_back(clock_.now);
         addresses.push_back(address);
+        timeouts.push_back(timeoutMs);
+        if (costMs > timeoutMs) {
+            clock_.now += timeoutMs;
+            HttpAnswer late;
+            late.failure = "timed out";
+            return late;
+        }
         clock_.now += costMs;
         HttpAnswer answer = answers.front();
         answers.pop_front();
@@ -39,20 +47,26 @@ class StandInTransport final : public HttpTransport {
     std::deque<HttpAnswer> answers;
     std::vector<std::int64_t> sentAt;
     std::vector<std::string> addresses;
+    std::vector<std::int64_t> timeouts;
     std::int64_t costMs = 300;
 
   private:
     StandInClock& clock_;
 };
 
-HttpAnswer Answer(long status, std::string body = "{}", std::string retryAfter = "") {
+HttpAnswer Answer(long status, std::string body = "{}", std::string retryAfter = "",
+                  std::int64_t dateInSeconds = -1) {
     HttpAnswer answer;
     answer.answered = true;
     answer.status = status;
     answer.body = std::move(body);
     answer.retryAfter = std::move(retryAfter);
+    answer.retryAfterDateInSeconds = dateInSeconds;
     return answer;
 }
+
+// A request's time-out as cdainfo gives it by default.
+constexpr std::int64_t kRequestTimeoutMs = 15000;
 
 const char kOneRelease[] =
     R"({"id": "X", "offsets": [150], "releases": [{"id": "r1", "title": "Lights",
@@ -73,7 +87,7 @@ struct Lookup {
     StandInTransport transport{clock};
     LookupResult Run(std::vector<HttpAnswer> answers) {
         transport.answers.assign(answers.begin(), answers.end());
-        MusicBrainzClient client("http://127.0.0.1:1/ws/2/", transport, clock);
+        MusicBrainzClient client("http://127.0.0.1:1/ws/2/", transport, clock, kRequestTimeoutMs);
         return client.LookUpDisc(Toc(), "X");
     }
 };
@@ -126,16 +140,21 @@ TEST(MusicBrainzClient, TriesA503AgainOnceAfterTheWaitItAsks) {
         const char* name;
         std::string retryAfter;
         std::int64_t gapMs;  // from the 503's request to the retry's
+        std::int64_t dateInSeconds = -1;
     } cases[] = {
         {"as asked", "5", 300 + 5000},
         {"the default without a header", "", 300 + 2000},
-        {"the default for an HTTP date", "Wed, 21 Oct 2026 07:28:00 GMT", 300 + 2000},
+        {"an HTTP date, as far as the transport read it to be", "Wed, 21 Oct 2026 07:28:00 GMT",
+         300 + 7000, 7},
+        {"an HTTP date past", "Wed, 21 Oct 2026 07:28:00 GMT", 1000, 0},
+        {"the default for a date the transport could not read", "Wed, 32 Oct 2026", 300 + 2000},
+        {"a number is seconds, whatever the transport made of it", "5", 300 + 5000, 9},
         {"never sooner than a second", "0", 1000},
     };
     for (const auto& c : cases) {
         Lookup lookup;
-        const LookupResult result =
-            lookup.Run({Answer(503, "busy", c.retryAfter), Answer(200, kOneRelease)});
+        const LookupResult result = lookup.Run(
+            {Answer(503, "busy", c.retryAfter, c.dateInSeconds), Answer(200, kOneRelease)});
         EXPECT_EQ("", result.error) << c.name;
         ASSERT_EQ(2u, lookup.transport.sentAt.size()) << c.name;
         EXPECT_EQ(c.gapMs, lookup.transport.sentAt[1] - lookup.transport.sentAt[0]) << c.name;
@@ -146,11 +165,89 @@ TEST(MusicBrainzClient, TriesA503AgainOnceAfterTheWaitItAsks) {
     EXPECT_EQ(2u, twice.transport.sentAt.size());
     EXPECT_NE(std::string::npos, again.error.find("HTTP 503 again after a retry"));
 
-    Lookup tooLong;
-    const LookupResult later = tooLong.Run({Answer(503, "busy", "3600")});
-    EXPECT_EQ(1u, tooLong.transport.sentAt.size());
-    EXPECT_TRUE(tooLong.clock.waits.empty());
-    EXPECT_NE(std::string::npos, later.error.find("asks to wait 3600 s"));
+    const struct {
+        const char* name;
+        HttpAnswer answer;
+        std::string said;
+    } tooLong[] = {
+        {"seconds", Answer(503, "busy", "3600"), "asks to wait 3600 s; try again later"},
+        {"a date", Answer(503, "busy", "Wed, 21 Oct 2026 08:28:00 GMT", 3600),
+         "asks to wait until Wed, 21 Oct 2026 08:28:00 GMT; try again later"},
+        {"a date a second past the minute",
+         Answer(503, "busy", "Wed, 21 Oct 2026 07:29:01 GMT", 61),
+         "asks to wait until Wed, 21 Oct 2026 07:29:01 GMT; try again later"},
+        {"more seconds than a number holds", Answer(503, "busy", "99999999999999999999999"),
+         "asks to wait 99999999999999999999999 s"},
+    };
+    for (const auto& c : tooLong) {
+        Lookup lookup;
+        const LookupResult later = lookup.Run({c.answer});
+        EXPECT_EQ(1u, lookup.transport.sentAt.size()) << c.name;
+        EXPECT_TRUE(lookup.clock.waits.empty()) << c.name;
+        EXPECT_NE(std::string::npos, later.error.find(c.said)) << c.name << ": " << later.error;
+    }
+}
+
+// However slow each answer, the lookup ends within four request time-outs of its start: each
+// request gets at most what is left, and a wait that would end past the bound is not begun.
+TEST(MusicBrainzClient, BoundsTheWholeLookupByFourRequestTimeOuts) {
+    const std::int64_t bound = 4 * kRequestTimeoutMs;
+    const struct {
+        const char* name;
+        std::int64_t costMs;
+        std::vector<HttpAnswer> answers;
+        std::size_t requests;
+        std::int64_t lastTimeoutMs;  // what the last request was given
+        std::string said;
+    } cases[] = {
+        {"four slow answers with two waits between them",
+         14000,
+         {Answer(503, "busy", "20"), Answer(404, kNotFound), Answer(503, "busy", "20"),
+          Answer(200, kOneRelease)},
+         3,
+         bound - 14000 - 20000 - 14000,
+         "timed out; it had the last 12000 ms of the lookup's 60 s in all"},
+        {"a retry that gets what is left",
+         14000,
+         {Answer(503, "busy", "40"), Answer(200, kOneRelease)},
+         2,
+         bound - 14000 - 40000,
+         "timed out; it had the last 6000 ms of the lookup's 60 s in all, 4 times the time-out of "
+         "a request"},
+        {"a wait that would end on the bound",
+         0,
+         {Answer(503, "busy", "60")},
+         1,
+         kRequestTimeoutMs,
+         "asks to wait 60 s, past the end of the lookup's 60 s in all"},
+        {"an answer that comes as the bound is reached",
+         kRequestTimeoutMs,
+         {Answer(503, "busy", "30"), Answer(404, kNotFound)},
+         2,
+         kRequestTimeoutMs,
+         "no time is left for it of the lookup's 60 s in all"},
+        {"no bound met",
+         300,
+         {Answer(503, "busy", "50"), Answer(200, kOneRelease)},
+         2,
+         bound - 300 - 50000,
+         ""},
+    };
+    for (const auto& c : cases) {
+        Lookup lookup;
+        lookup.transport.costMs = c.costMs;
+        const std::int64_t start = lookup.clock.now;
+        const LookupResult result = lookup.Run(c.answers);
+        EXPECT_LE(lookup.clock.now - start, bound) << c.name;
+        EXPECT_EQ(c.requests, lookup.transport.sentAt.size()) << c.name;
+        EXPECT_EQ(c.lastTimeoutMs, lookup.transport.timeouts.back()) << c.name;
+        if (c.said.empty()) {
+            EXPECT_EQ("", result.error) << c.name;
+        } else {
+            EXPECT_NE(std::string::npos, result.error.find(c.said))
+                << c.name << ": " << result.error;
+        }
+    }
 }
 
 TEST(MusicBrainzClient, NamesTheRequestThatFailedAndWhy) {

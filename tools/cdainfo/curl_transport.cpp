@@ -1,6 +1,7 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <ctime>
 #include <thread>
 
 #include "service_transport.h"
@@ -16,6 +17,7 @@ struct Transfer {
     std::string body;
     std::string retryAfter;
     bool overCap = false;
+    bool headersEnded = false;  // the blank line after the headers came
 };
 
 std::size_t TakeBody(char* data, std::size_t size, std::size_t count, void* user) {
@@ -32,6 +34,7 @@ std::size_t TakeBody(char* data, std::size_t size, std::size_t count, void* user
 std::size_t TakeHeader(char* data, std::size_t size, std::size_t count, void* user) {
     auto& transfer = *static_cast<Transfer*>(user);
     const std::string line(data, size * count);
+    transfer.headersEnded = line == "\r\n" || line == "\n";
     const std::string name = "retry-after:";
     if (line.size() > name.size()) {
         std::string start = line.substr(0, name.size());
@@ -50,6 +53,31 @@ std::size_t TakeHeader(char* data, std::size_t size, std::size_t count, void* us
     return size * count;
 }
 
+// libcurl refuses a header line over its limit (100 KB) as out of memory, and versions from
+// 8.6 as too large; while the headers are still coming, either is that limit, not the
+// machine's memory, which a few kilobytes of headers cannot exhaust.
+bool HeadersTooLarge(CURLcode code, const Transfer& transfer) {
+#if LIBCURL_VERSION_NUM >= 0x080600
+    if (code == CURLE_TOO_LARGE) {
+        return true;
+    }
+#endif
+    return code == CURLE_OUT_OF_MEMORY && !transfer.headersEnded;
+}
+
+// HttpAnswer::retryAfterDateInSeconds of a Retry-After value, by libcurl's parser of HTTP dates.
+std::int64_t SecondsUntilDate(const std::string& value) {
+    if (value.empty()) {
+        return -1;
+    }
+    const time_t date = curl_getdate(value.c_str(), nullptr);
+    if (date == -1) {
+        return -1;
+    }
+    const time_t now = std::time(nullptr);
+    return date > now ? static_cast<std::int64_t>(date - now) : 0;
+}
+
 class CurlTransport final : public cdafields::lookup::HttpTransport {
   public:
     CurlTransport(CURL* curl, curl_slist* headers) : curl_(curl), headers_(headers) {}
@@ -60,9 +88,11 @@ class CurlTransport final : public cdafields::lookup::HttpTransport {
     CurlTransport(const CurlTransport&) = delete;
     CurlTransport& operator=(const CurlTransport&) = delete;
 
-    HttpAnswer Get(const std::string& address) override {
+    HttpAnswer Get(const std::string& address, std::int64_t timeoutMs) override {
         Transfer transfer;
         curl_easy_setopt(curl_, CURLOPT_URL, address.c_str());
+        curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutMs));
+        curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutMs));
         curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &transfer);
         curl_easy_setopt(curl_, CURLOPT_HEADERDATA, &transfer);
         char reason[CURL_ERROR_SIZE] = {};
@@ -74,6 +104,10 @@ class CurlTransport final : public cdafields::lookup::HttpTransport {
                              std::to_string(kAnswerCapBytes / (1024 * 1024)) + " MiB";
             return answer;
         }
+        if (HeadersTooLarge(code, transfer)) {
+            answer.failure = "the answer's headers are too large";
+            return answer;
+        }
         if (code != CURLE_OK) {
             answer.failure = reason[0] != '\0' ? reason : curl_easy_strerror(code);
             return answer;
@@ -82,6 +116,7 @@ class CurlTransport final : public cdafields::lookup::HttpTransport {
         curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &answer.status);
         answer.body = std::move(transfer.body);
         answer.retryAfter = std::move(transfer.retryAfter);
+        answer.retryAfterDateInSeconds = SecondsUntilDate(answer.retryAfter);
         return answer;
     }
 

@@ -8,6 +8,7 @@
 #include "say.h"
 #include "system_text.h"
 #include "text/number_text.h"
+#include "visible_text.h"
 
 namespace cdainfo {
 
@@ -117,7 +118,7 @@ void PrintFillTable(std::ostream& out, const FillResult& fill, bool dryRun) {
         return;
     }
     std::ostringstream lines;
-    lines << "  database      " << SystemTextToUtf8(fill.database) << '\n';
+    lines << "  database      " << VisibleText(SystemTextToUtf8(fill.database)) << '\n';
     if (dryRun) {
         lines << "  dry run       section to be " << fill.outcome << ", " << fill.encoding
               << "; nothing written:\n";
@@ -127,7 +128,7 @@ void PrintFillTable(std::ostream& out, const FillResult& fill, bool dryRun) {
     std::size_t from = 0;
     while (from < fill.section.size()) {
         const std::size_t end = fill.section.find('\n', from);
-        lines << "    " << fill.section.substr(from, end - from) << '\n';
+        lines << "    " << VisibleText(fill.section.substr(from, end - from)) << '\n';
         from = end + 1;
     }
     if (!fill.cut.empty()) {

@@ -65,7 +65,8 @@ bool LookUpTitles(const DiscReport& report, const DiscOptions& options, DiscTitl
         Say(error);
         return false;
     }
-    cdafields::lookup::MusicBrainzClient client(options.serviceAddress, *transport, SystemClock());
+    cdafields::lookup::MusicBrainzClient client(options.serviceAddress, *transport, SystemClock(),
+                                                options.timeoutSeconds * 1000);
     cdafields::lookup::LookupResult result = client.LookUpDisc(report.toc, report.musicBrainzId);
     if (!result.error.empty()) {
         Say(result.error);

@@ -4,6 +4,7 @@
 
 #include "report.h"
 #include "text/number_text.h"
+#include "visible_text.h"
 
 namespace cdainfo {
 
@@ -42,7 +43,7 @@ std::string OffsetsText(const cdafields::disc::TableOfContents& toc, const char*
 void PrintDisc(std::ostream& out, const DiscReport& disc) {
     out << "disc " << SerialText(disc.serial);
     if (!disc.fault.empty()) {
-        out << ": no disc ID: " << disc.fault << '\n';
+        out << ": no disc ID: " << VisibleText(disc.fault) << '\n';
         return;
     }
     const auto& toc = disc.toc;
@@ -55,7 +56,7 @@ void PrintDisc(std::ostream& out, const DiscReport& disc) {
             static_cast<int>(track.track), FramesText(track.sectorStart + kPregapFrames).c_str(),
             static_cast<int>(track.sectorStart), FramesText(track.lengthFrames).c_str(),
             static_cast<int>(track.lengthFrames));
-        out << line << track.file << '\n';
+        out << line << VisibleText(track.file) << '\n';
     }
     out << "  total time    " << FramesText(TotalFrames(disc)) << " (" << TotalFrames(disc)
         << " frames)\n"
@@ -69,7 +70,8 @@ void PrintDisc(std::ostream& out, const DiscReport& disc) {
     if (!disc.database.Found()) {
         out << "not in the database\n";
     } else {
-        out << '"' << disc.database.title << "\" by " << disc.database.artist << '\n';
+        out << '"' << VisibleText(disc.database.title) << "\" by "
+            << VisibleText(disc.database.artist) << '\n';
     }
 }
 

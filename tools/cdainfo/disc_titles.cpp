@@ -8,6 +8,7 @@
 #include "report.h"
 #include "system_text.h"
 #include "titles/title_source.h"
+#include "visible_text.h"
 
 namespace cdainfo {
 
@@ -47,7 +48,7 @@ const char* MatchedByName(titles::MatchedBy by) {
 }
 
 std::string OrDash(const std::string& text) {
-    return text.empty() ? "-" : text;
+    return text.empty() ? "-" : VisibleText(text);
 }
 
 std::string JsonOrNull(const std::string& text) {
@@ -59,13 +60,13 @@ std::string MediumText(const titles::Release& release, const titles::Candidate& 
     const titles::Medium& medium = release.media[chosen.medium];
     std::string text = std::to_string(medium.position > 0 ? medium.position : 1) + " of " +
                        std::to_string(release.media.size());
-    return medium.title.empty() ? text : text + " (" + medium.title + ")";
+    return medium.title.empty() ? text : text + " (" + VisibleText(medium.title) + ")";
 }
 
 void PrintCandidateLine(std::ostream& out, const DiscTitles& titles, std::size_t n) {
     const titles::Candidate& c = titles.match.candidates[n];
     const titles::Release& release = titles.source.releases[c.release];
-    out << "    " << n + 1 << ". \"" << release.title << "\" by "
+    out << "    " << n + 1 << ". \"" << VisibleText(release.title) << "\" by "
         << OrDash(titles::CreditText(release.artist)) << ", " << OrDash(release.date) << ", "
         << OrDash(release.country) << ", medium " << MediumText(release, c) << ", "
         << release.media[c.medium].trackCount << " tracks, MBID " << OrDash(release.id) << '\n';
@@ -133,11 +134,11 @@ namespace {
 
 // The table's lines in UTF-8; PrintTitlesTable shows them in the system's character set.
 void PrintTitlesLines(std::ostream& out, const DiscTitles& titles) {
-    out << "  titles from   " << SystemTextToUtf8(titles.file) << " ("
+    out << "  titles from   " << VisibleText(SystemTextToUtf8(titles.file)) << " ("
         << FormatName(titles.source.kind) << ")\n";
     const auto& match = titles.match;
     if (match.verdict == MatchVerdict::kNone) {
-        out << "  no match      " << match.reason << '\n';
+        out << "  no match      " << VisibleText(match.reason) << '\n';
         return;
     }
     if (match.verdict == MatchVerdict::kSeveral) {
@@ -151,8 +152,8 @@ void PrintTitlesLines(std::ostream& out, const DiscTitles& titles) {
     const titles::Candidate& c = match.candidates.front();
     const titles::Release& release = titles.source.releases[c.release];
     out << "  matched by    " << MatchedByName(c.by) << '\n'
-        << "  release       " << release.title << '\n'
-        << "  artist        " << titles::CreditText(release.artist) << '\n'
+        << "  release       " << VisibleText(release.title) << '\n'
+        << "  artist        " << VisibleText(titles::CreditText(release.artist)) << '\n'
         << "  date          " << OrDash(release.date) << '\n'
         << "  country       " << OrDash(release.country) << '\n'
         << "  MBID          " << OrDash(release.id) << '\n'
@@ -165,7 +166,7 @@ void PrintTitlesLines(std::ostream& out, const DiscTitles& titles) {
     for (std::size_t i = 0; i < tracks.size(); ++i) {
         std::string label = "title " + std::to_string(i + 1);
         label.resize(14, ' ');
-        out << "  " << label << titles::ShownTrackTitle(release, tracks[i]) << '\n';
+        out << "  " << label << VisibleText(titles::ShownTrackTitle(release, tracks[i])) << '\n';
     }
 }
 

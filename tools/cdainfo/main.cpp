@@ -19,6 +19,7 @@
 #include "plugin_choice.h"
 #include "report.h"
 #include "say.h"
+#include "visible_text.h"
 
 namespace {
 
@@ -142,7 +143,8 @@ bool SetUpService(const cdainfo::Options& options, cdainfo::DiscOptions& disc, s
 int ShowVersion(const cdainfo::Options& options) {
     std::cout << "cdainfo " << CDAFIELDS_VERSION << '\n';
     const cdainfo::PluginChoice choice = cdainfo::ChoosePlugin(options.plugin);
-    std::cout << "plugin: " << (choice.path.empty() ? "none found" : choice.path) << '\n';
+    std::cout << "plugin: "
+              << (choice.path.empty() ? "none found" : cdainfo::VisibleText(choice.path)) << '\n';
     if (!FlushOutput()) {
         return 2;
     }
@@ -166,7 +168,7 @@ int ShowReport(const cdainfo::Options& options) {
     char expression[256] = {};
     plugin->GetDetectString(expression, sizeof expression);
     if (options.detect && !options.json) {
-        std::cout << expression << '\n';
+        std::cout << cdainfo::VisibleText(expression) << '\n';
     }
 
     std::vector<std::string> files;

@@ -6,6 +6,7 @@
 
 #include "system_text.h"
 #include "text/utf8_sequence.h"
+#include "visible_text.h"
 
 namespace cdainfo {
 
@@ -196,16 +197,16 @@ void PrintTable(std::ostream& out, const std::vector<Column>& columns,
         if (r > 0) {
             out << '\n';
         }
-        out << reports[r].file << '\n';
+        out << VisibleText(reports[r].file) << '\n';
         if (AllFileErrors(reports[r])) {
             // Not a readable track file: one line says it.
             out << "  " << ResultName(cdafields::FileError) << '\n';
             continue;
         }
         for (std::size_t c = 0; c < columns.size(); ++c) {
-            const std::string label = Label(columns[c]);
+            const std::string label = VisibleText(Label(columns[c]));
             out << "  " << label << std::string(width - label.size() + 2, ' ')
-                << reports[r].answers[c].text << '\n';
+                << VisibleText(reports[r].answers[c].text) << '\n';
         }
     }
 }

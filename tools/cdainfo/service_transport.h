@@ -14,7 +14,7 @@ constexpr long kAnswerCapBytes = 4L * 1024 * 1024;
 
 struct TransportSettings {
     std::string userAgent;
-    long timeoutSeconds = 15;
+    long timeoutSeconds = 15;     // the library's own default; each request gets its bound in Get
     bool allowPlainHttp = false;  // only for an address the user named
 };
 

@@ -53,6 +53,9 @@ std::string FailureText(DWORD code) {
         case ERROR_WINHTTP_INVALID_SERVER_RESPONSE:
             words = "the answer is not HTTP";
             break;
+        case ERROR_WINHTTP_HEADER_SIZE_OVERFLOW:
+            words = "the answer's headers are too large";
+            break;
         default: {
             wchar_t* text = nullptr;
             const DWORD length =
@@ -75,6 +78,10 @@ std::string FailureText(DWORD code) {
     }
     return words + " (WinHTTP error " + std::to_string(code) + ")";
 }
+
+// The most the answer's headers may take: WinHTTP's own default, set on each request so that
+// no system setting raises it. WinHTTP refuses more with ERROR_WINHTTP_HEADER_SIZE_OVERFLOW.
+constexpr DWORD kHeaderCapBytes = 64 * 1024;
 
 HttpAnswer Failed(const std::string& why) {
     HttpAnswer answer;
@@ -108,6 +115,27 @@ bool HeaderText(HINTERNET request, DWORD query, std::string& text) {
     return true;
 }
 
+// HttpAnswer::retryAfterDateInSeconds of a Retry-After value, by WinHTTP's parser of HTTP
+// dates and the system's calendar clock.
+std::int64_t SecondsUntilDate(const std::string& value) {
+    SYSTEMTIME date{};
+    FILETIME dateTicks{};
+    if (value.empty() || !WinHttpTimeToSystemTime(WideText(value, CP_UTF8).c_str(), &date) ||
+        !SystemTimeToFileTime(&date, &dateTicks)) {
+        return -1;
+    }
+    FILETIME nowTicks{};
+    GetSystemTimeAsFileTime(&nowTicks);
+    const auto ticks = [](const FILETIME& time) {
+        return static_cast<std::int64_t>(static_cast<ULONGLONG>(time.dwHighDateTime) << 32 |
+                                         time.dwLowDateTime);
+    };
+    constexpr std::int64_t kTicksPerSecond = 10000000;  // FILETIME counts 100 ns
+    const std::int64_t left = ticks(dateTicks) - ticks(nowTicks);
+    // Rounded up: a retry is never sent before the date.
+    return left > 0 ? (left + kTicksPerSecond - 1) / kTicksPerSecond : 0;
+}
+
 // A header of the answer as a number; false when the answer has none that is one.
 bool HeaderNumber(HINTERNET request, DWORD query, DWORD& number) {
     DWORD bytes = sizeof number;
@@ -121,7 +149,7 @@ bool HeaderNumber(HINTERNET request, DWORD query, DWORD& number) {
 // whole, and a request out of time fails as a time-out would.
 class Deadline {
   public:
-    explicit Deadline(long seconds) : end_(GetTickCount64() + seconds * 1000ULL) {}
+    explicit Deadline(std::int64_t ms) : end_(GetTickCount64() + static_cast<ULONGLONG>(ms)) {}
 
     bool Bound(HINTERNET request) const {
         const ULONGLONG now = GetTickCount64();
@@ -143,11 +171,9 @@ class Deadline {
 class WinHttpTransport final : public cdafields::lookup::HttpTransport {
   public:
     WinHttpTransport(HINTERNET session, const TransportSettings& settings)
-        : session_(session),
-          timeoutSeconds_(settings.timeoutSeconds),
-          allowPlainHttp_(settings.allowPlainHttp) {}
+        : session_(session), allowPlainHttp_(settings.allowPlainHttp) {}
 
-    HttpAnswer Get(const std::string& address) override {
+    HttpAnswer Get(const std::string& address, std::int64_t timeoutMs) override {
         const std::wstring wide = WideText(address, CP_UTF8);
         URL_COMPONENTS parts{};
         parts.dwStructSize = sizeof parts;
@@ -166,7 +192,7 @@ class WinHttpTransport final : public cdafields::lookup::HttpTransport {
         std::wstring object(parts.lpszUrlPath, parts.dwUrlPathLength);
         object.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
 
-        const Deadline deadline(timeoutSeconds_);
+        const Deadline deadline(timeoutMs);
         InternetHandle connection(WinHttpConnect(session_.get(), host.c_str(), parts.nPort, 0));
         if (connection.get() == nullptr) {
             return FailedWithLastError();
@@ -179,6 +205,10 @@ class WinHttpTransport final : public cdafields::lookup::HttpTransport {
             return FailedWithLastError();
         }
         DWORD noRedirects = WINHTTP_DISABLE_REDIRECTS;
+        DWORD headerCap = kHeaderCapBytes;
+        // A WinHTTP that does not take the option (Wine's keeps no limit) is no failure.
+        WinHttpSetOption(request.get(), WINHTTP_OPTION_MAX_RESPONSE_HEADER_SIZE, &headerCap,
+                         sizeof headerCap);
         if (!WinHttpSetOption(request.get(), WINHTTP_OPTION_DISABLE_FEATURE, &noRedirects,
                               sizeof noRedirects) ||
             !deadline.Bound(request.get()) ||
@@ -194,7 +224,9 @@ class WinHttpTransport final : public cdafields::lookup::HttpTransport {
             return FailedWithLastError();
         }
         answer.status = static_cast<long>(status);
-        HeaderText(request.get(), WINHTTP_QUERY_RETRY_AFTER, answer.retryAfter);
+        if (HeaderText(request.get(), WINHTTP_QUERY_RETRY_AFTER, answer.retryAfter)) {
+            answer.retryAfterDateInSeconds = SecondsUntilDate(answer.retryAfter);
+        }
         DWORD announced = 0;
         const bool hasLength = HeaderNumber(request.get(), WINHTTP_QUERY_CONTENT_LENGTH, announced);
         if (hasLength && announced > static_cast<DWORD>(kAnswerCapBytes)) {
@@ -232,7 +264,6 @@ class WinHttpTransport final : public cdafields::lookup::HttpTransport {
 
   private:
     const InternetHandle session_;
-    const long timeoutSeconds_;
     const bool allowPlainHttp_;
 };
 
