@@ -127,7 +127,7 @@ void PrintDiscTable(std::ostream& out, const std::vector<DiscReport>& discs,
         out << (discs.empty() ? "" : "\n");
     }
     for (const FileProblem& problem : problems) {
-        out << problem.file << ": " << problem.problem << '\n';
+        out << VisibleText(problem.file) << ": " << problem.problem << '\n';
     }
 }
 
