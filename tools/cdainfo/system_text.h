@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "database/database_encoding.h"
+
 namespace cdainfo {
 
 // On Windows, `text` from the ANSI code page to UTF-8; elsewhere, where names and the
@@ -23,6 +25,10 @@ std::string Utf8ToSystemText(const std::string& text);
 // convert it.
 std::wstring WideText(const std::string& text, unsigned codePage);
 std::string NarrowText(const wchar_t* text, std::size_t count, unsigned codePage);
+
+// UTF-8 into the ANSI code page for the database, one character at a time, so that the first
+// one the code page cannot hold is the one named.
+const cdafields::database::AnsiEncoder& SystemAnsiEncoder();
 #endif
 
 }  // namespace cdainfo
