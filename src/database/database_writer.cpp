@@ -76,7 +76,12 @@ bool FindTarget(DatabaseFiles& files, const std::string& path, std::string& targ
                 DatabaseWriteError& error) {
     target = path;
     FileStatus status;
-    if (files.Status(path, false, status).ok() && status.kind == Kind::kLink) {
+    const FileOutcome named = files.Status(path, false, status);
+    if (!named.ok() && named.fault != FileFault::kAbsent && named.fault != FileFault::kDenied) {
+        Fail(error, files.Shown(path) + ": cannot be read", named);
+        return false;
+    }
+    if (named.ok() && status.kind == Kind::kLink) {
         FileStatus folder;
         if (files.Status(FolderOf(Split(files, path)), true, folder).ok() &&
             Foreign(status, folder, files.Who())) {
