@@ -126,7 +126,16 @@ Locking TakeLock(DatabaseFiles& files, const PathParts& target, std::uint64_t de
     const bool folderKnown = files.Status(folder, true, folderStatus).ok();
     for (;;) {
         lock.reset();
-        FileOutcome outcome = files.OpenLock(lockName, lock);
+        // Said in the same words whether the system refuses to open a link there or (in a
+        // sticky folder) to create through it; opened without following one in any case, for
+        // a link planted in between.
+        FileStatus named;
+        FileOutcome outcome = files.Status(lockName, false, named);
+        if (outcome.ok() && named.kind == Kind::kLink) {
+            outcome.fault = FileFault::kLink;
+        } else {
+            outcome = files.OpenLock(lockName, lock);
+        }
         if (outcome.fault == FileFault::kLink) {
             Refuse(error, files.Shown(lockName) +
                               ": a symbolic link where the lock file goes, which a fill does not "
@@ -171,7 +180,6 @@ Locking TakeLock(DatabaseFiles& files, const PathParts& target, std::uint64_t de
             }
             files.Pause();
         }
-        FileStatus named;
         outcome = files.Status(lockName, false, named);
         if (outcome.ok() && SameFile(named, held)) {
             return Locking::kHeld;
