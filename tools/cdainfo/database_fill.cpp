@@ -46,9 +46,12 @@ int Refusal(const Edit& edit, const std::string& path, const std::string& serial
             " with an odd number of bytes, whose last belongs to no character; nothing written");
         return 2;
     }
-    Say(path + ": " + database::EncodingName(edit.encoding) +
-        ", the file's encoding, cannot hold " + edit.unfit +
-        " of the titles; nothing written (--db names a file in UTF-16 or UTF-8)");
+    // The character is named in UTF-8, which no ANSI code page holds all of.
+    SayUtf8(SystemTextToUtf8(path) + ": " + database::EncodingName(edit.encoding) +
+            ", the file's encoding, cannot hold " + edit.unfit +
+            " of the titles; nothing written (the plugin reads only the Windows folder's "
+            "cdplayer.ini, and a UTF-16 file there is read back in the host's ANSI code page, "
+            "where such a character shows as \"?\")");
     return 2;
 }
 

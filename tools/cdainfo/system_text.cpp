@@ -60,6 +60,24 @@ std::string Utf8ToSystemText(const std::string& text) {
     return Convert(text, CP_UTF8, GetACP());
 }
 
+std::wstring ConsoleLine(const std::string& line, TextKind kind) {
+    return WideText(line + "\n", kind == TextKind::kUtf8 ? CP_UTF8 : CP_ACP);
+}
+
+void WriteErrorLine(const std::string& line, TextKind kind) {
+    const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (error != INVALID_HANDLE_VALUE && error != nullptr && GetConsoleMode(error, &mode)) {
+        std::cerr.flush();
+        const std::wstring wide = ConsoleLine(line, kind);
+        DWORD written = 0;
+        if (WriteConsoleW(error, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr)) {
+            return;
+        }
+    }
+    std::cerr << line << '\n';
+}
+
 namespace {
 
 // Converts UTF-8 into the ANSI code page one character at a time, so that the first one the
@@ -132,6 +150,10 @@ const cdafields::database::AnsiEncoder& SystemAnsiEncoder() {
     return encoder;
 }
 #else
+void WriteErrorLine(const std::string& line, TextKind /*kind*/) {
+    std::cerr << line << '\n';
+}
+
 std::string SystemTextToUtf8(const std::string& text) {
     return text;
 }
