@@ -84,7 +84,9 @@ class DatabaseFiles {
 
     // The status of what `path` names, of a link itself when `followLinks` is false.
     virtual FileOutcome Status(const std::string& path, bool followLinks, FileStatus& status) = 0;
-    // The file a link leads to, as a path; kAbsent when it leads to no file.
+    // The file `path` reaches, as a path: the one a link at its end leads to (kAbsent when it
+    // leads to no file), else `path` itself or another name the system gives it. Asked of every
+    // path that exists, since a system may not show a link in a status.
     virtual FileOutcome Resolve(const std::string& path, std::string& file) = 0;
 
     // Opens `path` to lock it, creating it when absent, without following a link (kLink).

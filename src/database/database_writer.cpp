@@ -81,9 +81,10 @@ bool FindTarget(DatabaseFiles& files, const std::string& path, std::string& targ
         Fail(error, files.Shown(path) + ": cannot be read", named);
         return false;
     }
-    if (named.ok() && status.kind == Kind::kLink) {
+    if (named.ok()) {
+        const bool link = status.kind == Kind::kLink;
         FileStatus folder;
-        if (files.Status(FolderOf(Split(files, path)), true, folder).ok() &&
+        if (link && files.Status(FolderOf(Split(files, path)), true, folder).ok() &&
             Foreign(status, folder, files.Who())) {
             Refuse(error, files.Shown(path) +
                               ": a symbolic link of another user in a sticky folder others may "
@@ -91,10 +92,13 @@ bool FindTarget(DatabaseFiles& files, const std::string& path, std::string& targ
             return false;
         }
         const FileOutcome resolved = files.Resolve(path, target);
-        if (!resolved.ok()) {
+        if (!resolved.ok() && link) {
             Fail(error, files.Shown(path) + ": a symbolic link to no file that can be written",
                  resolved);
             return false;
+        }
+        if (!resolved.ok()) {
+            target = path;
         }
     }
     if (Split(files, target).name.empty()) {

@@ -133,6 +133,11 @@ class PosixDatabaseFiles final : public cdafields::database::DatabaseFiles {
     }
 
     FileOutcome Resolve(const std::string& path, std::string& file) override {
+        struct stat link {};
+        if (lstat(path.c_str(), &link) == 0 && !S_ISLNK(link.st_mode)) {
+            file = path;
+            return {};
+        }
         char resolved[PATH_MAX];
         if (realpath(path.c_str(), resolved) == nullptr) {
             return Outcome(errno);
