@@ -4,198 +4,25 @@
 #include <memory>
 #include <vector>
 
+#include "database/writer_steps.h"
+
 namespace cdafields::database {
 
 namespace {
 
 using Kind = FileStatus::Kind;
+using writer::Fail;
+using writer::FolderOf;
+using writer::PathParts;
+using writer::Refuse;
 
 constexpr char kAsideInfix[] = ".fill-";
 constexpr std::size_t kAsideUniqueLength = 6;
 
-// A path split after its last separator: the folder as a prefix ("" for the current one, "C:"
-// for a drive's current folder) and the file's name.
-struct PathParts {
-    std::string prefix;
-    std::string name;
-};
-
-PathParts Split(const DatabaseFiles& files, const std::string& path) {
-    const std::size_t end = path.find_last_of(files.Separators());
-    if (end == std::string::npos) {
-        return {std::string(), path};
-    }
-    return {path.substr(0, end + 1), path.substr(end + 1)};
-}
-
-// The folder of `parts` as a path: "." for the current one, the root as itself.
-std::string FolderOf(const PathParts& parts) {
-    std::string folder = parts.prefix;
-    if (folder.empty()) {
-        return ".";
-    }
-    if (folder.size() > 1 && folder[folder.size() - 2] != ':') {
-        folder.pop_back();
-    }
-    return folder;
-}
-
-void Fail(DatabaseWriteError& error, const std::string& what, const FileOutcome& outcome) {
-    error.text = what + " (" + outcome.reason + ")";
-    error.folderDenied = outcome.fault == FileFault::kDenied;
-}
-
-void Refuse(DatabaseWriteError& error, const std::string& text) {
-    error.text = text;
-    error.folderDenied = false;
-}
-
-// A sticky folder that others may write: where a name may have been planted by another user.
-bool SharedSticky(const FileStatus& folder) {
-    return folder.mode && (*folder.mode & 01000) != 0 && (*folder.mode & 0002) != 0;
-}
-
-// The kernel's rule for sticky folders others may write: a link (or a lock) there is trusted
-// only when it belongs to the one filling or to the folder's owner.
-bool Foreign(const FileStatus& file, const FileStatus& folder, const Filler& filler) {
-    return SharedSticky(folder) && file.owner && folder.owner && *file.owner != filler.user &&
-           *file.owner != *folder.owner;
-}
-
-bool SameFile(const FileStatus& a, const FileStatus& b) {
-    return a.device == b.device && a.index == b.index;
-}
-
+// A read-only mark is the user's word not to change the file: the owner's write permission
+// on POSIX, the attribute on Windows.
 bool ReadOnly(const FileStatus& status) {
     return status.mode ? (*status.mode & 0200) == 0 : status.windows.readOnly;
-}
-
-// The file `path` names, once a link there is followed; false, with `error` set, for a path
-// that names no regular file or a link not to be followed. Nothing is made before this.
-bool FindTarget(DatabaseFiles& files, const std::string& path, std::string& target,
-                DatabaseWriteError& error) {
-    target = path;
-    FileStatus status;
-    const FileOutcome named = files.Status(path, false, status);
-    if (!named.ok() && named.fault != FileFault::kAbsent && named.fault != FileFault::kDenied) {
-        Fail(error, files.Shown(path) + ": cannot be read", named);
-        return false;
-    }
-    if (named.ok()) {
-        const bool link = status.kind == Kind::kLink;
-        FileStatus folder;
-        if (link && files.Status(FolderOf(Split(files, path)), true, folder).ok() &&
-            Foreign(status, folder, files.Who())) {
-            Refuse(error, files.Shown(path) +
-                              ": a symbolic link of another user in a sticky folder others may "
-                              "write, which a fill does not follow; nothing written");
-            return false;
-        }
-        const FileOutcome resolved = files.Resolve(path, target);
-        if (!resolved.ok() && link) {
-            Fail(error, files.Shown(path) + ": a symbolic link to no file that can be written",
-                 resolved);
-            return false;
-        }
-        if (!resolved.ok()) {
-            target = path;
-        }
-    }
-    if (Split(files, target).name.empty()) {
-        Refuse(error, files.Shown(target) + ": not a regular file (a folder)");
-        return false;
-    }
-    const FileOutcome looked = files.Status(target, false, status);
-    if (looked.ok() && status.kind == Kind::kFolder) {
-        Refuse(error, files.Shown(target) + ": not a regular file (a folder)");
-        return false;
-    }
-    if (looked.ok() && status.kind != Kind::kRegular) {
-        Refuse(error, files.Shown(target) + ": not a regular file");
-        return false;
-    }
-    return true;
-}
-
-enum class Locking { kHeld, kBusy, kFailed };
-
-// Opens the lock file beside `target` and takes its lock, waiting until `deadline`. A lock file
-// that no longer has its name once locked was taken away by someone, and whoever comes next
-// locks another file under that name: it is opened and locked anew.
-Locking TakeLock(DatabaseFiles& files, const PathParts& target, std::uint64_t deadline,
-                 std::unique_ptr<OpenFile>& lock, DatabaseWriteError& error) {
-    const std::string folder = FolderOf(target);
-    const std::string lockName = target.prefix + target.name + ".lock";
-    FileStatus folderStatus;
-    const bool folderKnown = files.Status(folder, true, folderStatus).ok();
-    for (;;) {
-        lock.reset();
-        // Said in the same words whether the system refuses to open a link there or (in a
-        // sticky folder) to create through it; opened without following one in any case, for
-        // a link planted in between.
-        FileStatus named;
-        FileOutcome outcome = files.Status(lockName, false, named);
-        if (outcome.ok() && named.kind == Kind::kLink) {
-            outcome.fault = FileFault::kLink;
-        } else {
-            outcome = files.OpenLock(lockName, lock);
-        }
-        if (outcome.fault == FileFault::kLink) {
-            Refuse(error, files.Shown(lockName) +
-                              ": a symbolic link where the lock file goes, which a fill does not "
-                              "follow; nothing written");
-            return Locking::kFailed;
-        }
-        if (!outcome.ok()) {
-            Fail(error,
-                 files.Shown(folder) + (outcome.fault == FileFault::kAbsent
-                                            ? ": no such folder"
-                                            : ": cannot write there"),
-                 outcome);
-            return Locking::kFailed;
-        }
-        FileStatus held;
-        outcome = files.StatusOf(*lock, held);
-        if (!outcome.ok()) {
-            Fail(error, files.Shown(lockName) + ": cannot be locked", outcome);
-            return Locking::kFailed;
-        }
-        if (held.kind != Kind::kRegular) {
-            Refuse(error, files.Shown(lockName) + ": not a regular file; nothing written");
-            return Locking::kFailed;
-        }
-        if (folderKnown && Foreign(held, folderStatus, files.Who())) {
-            Refuse(error, files.Shown(lockName) +
-                              ": the lock file of another user in a sticky folder others may "
-                              "write; it is theirs to remove; nothing written");
-            return Locking::kFailed;
-        }
-        for (;;) {
-            outcome = files.TryLock(*lock);
-            if (outcome.ok()) {
-                break;
-            }
-            if (outcome.fault != FileFault::kBusy) {
-                Fail(error, files.Shown(lockName) + ": cannot be locked", outcome);
-                return Locking::kFailed;
-            }
-            if (files.Milliseconds() >= deadline) {
-                return Locking::kBusy;
-            }
-            files.Pause();
-        }
-        outcome = files.Status(lockName, false, named);
-        if (outcome.ok() && SameFile(named, held)) {
-            return Locking::kHeld;
-        }
-        if (!outcome.ok() && outcome.fault != FileFault::kAbsent) {
-            Fail(error, files.Shown(lockName) + ": cannot be locked", outcome);
-            return Locking::kFailed;
-        }
-        if (files.Milliseconds() >= deadline) {
-            return Locking::kBusy;
-        }
-    }
 }
 
 // Removes the new files of fills that were killed before they put them in place. Only a holder
@@ -404,7 +231,7 @@ bool ReadDatabase(DatabaseFiles& files, const std::string& path, std::optional<s
                   DatabaseWriteError& error) {
     std::string target;
     FileStatus status;
-    return FindTarget(files, path, target, error) &&
+    return writer::FindTarget(files, path, target, error) &&
            ReadWhole(files, target, bytes, status, nullptr, error);
 }
 
@@ -412,19 +239,19 @@ DatabaseUpdate UpdateDatabase(DatabaseFiles& files, const std::string& path,
                               const DatabaseEditor& edit, int waitSeconds,
                               DatabaseWriteError& error) {
     std::string targetPath;
-    if (!FindTarget(files, path, targetPath, error)) {
+    if (!writer::FindTarget(files, path, targetPath, error)) {
         return DatabaseUpdate::kFailed;
     }
-    const PathParts target = Split(files, targetPath);
+    const PathParts target = writer::Split(files, targetPath);
     const std::uint64_t deadline =
         files.Milliseconds() + static_cast<std::uint64_t>(waitSeconds) * 1000;
     std::unique_ptr<OpenFile> lock;
-    switch (TakeLock(files, target, deadline, lock, error)) {
-        case Locking::kBusy:
+    switch (writer::TakeLock(files, target, deadline, lock, error)) {
+        case writer::Locking::kBusy:
             return DatabaseUpdate::kBusy;
-        case Locking::kFailed:
+        case writer::Locking::kFailed:
             return DatabaseUpdate::kFailed;
-        case Locking::kHeld:
+        case writer::Locking::kHeld:
             break;
     }
     RemoveLeftovers(files, target);
