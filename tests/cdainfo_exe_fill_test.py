@@ -196,7 +196,8 @@ def main():
         open(users, "wb").write(b"the user's")
         fills.run("the user's files beside it", path("ansi.ini"), "cafe", 0, "--replace")
         fills.same("the user's files beside it", users, b"the user's")
-        os.unlink(users)
+        if os.path.exists(users):
+            os.unlink(users)
 
         # A folder named as the database, with a separator at the end: nothing made in it.
         os.mkdir(path("sub"))
