@@ -73,10 +73,11 @@ test-tsan: deps
 
 # No allocation on the query path, counted with malloc itself interposed: needs a build
 # without a sanitizer's allocator (the asan build counts through the sanitizer's hooks).
-# Every query on 16 KiB stacks too, which only a build without a sanitizer can show.
+# Every query on 16 KiB stacks too, which only a build without a sanitizer can show, and a
+# fill that runs out of memory (a sanitizer's allocator aborts by itself).
 test-heap: deps
 	@cmake --preset native-heap >/dev/null
-	@cmake --build build/native-heap -j$(JOBS) --target heap_tests stack_tests
+	@cmake --build build/native-heap -j$(JOBS) --target heap_tests stack_tests cdainfo cdafields
 	@ctest --test-dir build/native-heap -L 'heap|stack' --output-on-failure
 
 # Every kept input once, then a brief run of each fuzzer; the fuzzers run side by side.

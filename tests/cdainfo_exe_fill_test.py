@@ -5,8 +5,9 @@ the Windows folder, which other tests read).
 A new file is in the ANSI code page (1252 in the test prefix) with CR LF when every character
 fits, else UTF-16LE with its mark; an existing UTF-16LE file stays so; a disc's section already
 there is left (exit 5) unless --replace, which replaces it and nothing else; a read-only
-database reached through a symbolic link keeps the link and the attribute, the file behind it
-replaced; a title the code page cannot hold is refused by name (exit 2); another holder of the
+database is refused (exit 2) and, once writable, one reached through a symbolic link keeps the
+link, the file behind it replaced; a UTF-16 file of an odd number of bytes, and a folder, are
+refused; the user's files beside the database stay; a title the code page cannot hold is refused by name (exit 2); another holder of the
 lock makes it give up after its wait (exit 5). Every byte outside the disc's section is
 compared, and no new file of a fill is left behind. A folder that may not be written gets the
 way around it: an elevated prompt or --db. Without --db, a dry run names cdplayer.ini
@@ -163,22 +164,47 @@ def main():
         fills.same("--replace", path("middle.ini"),
                    (before + section("second") + after).encode("cp1252"))
 
-        # A read-only ANSI database reached through a symbolic link: the file behind the link
-        # replaced, the link kept, the file still read-only (Wine shows the attribute as the
-        # file's missing write permission).
+        # A read-only ANSI database reached through a symbolic link: refused, naming the way
+        # to allow it (Wine shows the attribute as the file's missing write permission); once
+        # writable, the file behind the link replaced and the link kept.
         os.mkdir(path("real"))
         target = path("real/behind.ini")
         kept = "[Other]\r\ntitle=Café ancien\r\n".encode("cp1252")
         open(target, "wb").write(kept)
         os.chmod(target, 0o444)
         os.symlink(target, path("link.ini"))
-        fills.run("read-only, through a link", path("link.ini"), "cafe", 0)
+        fills.run("read-only, through a link", path("link.ini"), "cafe", 2,
+                  said=("read-only", "attrib -r "))
+        fills.same("read-only, through a link", target, kept)
+        os.chmod(target, 0o644)
+        fills.run("through a link", path("link.ini"), "cafe", 0)
         if not os.path.islink(path("link.ini")):
             fills.fail("the symbolic link was replaced by a file")
-        fills.same("read-only, through a link", target, kept + section("cafe").encode("cp1252"))
-        mode = stat.S_IMODE(os.stat(target).st_mode) if os.path.exists(target) else 0o777
-        if mode & 0o222:
-            fills.fail("the database lost its read-only attribute: mode %o" % mode)
+        fills.same("through a link", target, kept + section("cafe").encode("cp1252"))
+
+        # A UTF-16 file of an odd number of bytes: its last byte belongs to no character, so
+        # nothing is written (twice, as a user would try again).
+        odd = utf16("[Other]\r\ntitle=x\r\n") + b"X"
+        open(path("odd.ini"), "wb").write(odd)
+        for _ in range(2):
+            fills.run("an odd-length UTF-16 file", path("odd.ini"), "cafe", 2,
+                      said="odd number of bytes")
+        fills.same("an odd-length UTF-16 file", path("odd.ini"), odd)
+
+        # The user's own files beside the database stay; only a killed fill's shape goes.
+        users = path("ansi.ini.fill-backup-2024.ini")
+        open(users, "wb").write(b"the user's")
+        fills.run("the user's files beside it", path("ansi.ini"), "cafe", 0, "--replace")
+        fills.same("the user's files beside it", users, b"the user's")
+        if os.path.exists(users):
+            os.unlink(users)
+
+        # A folder named as the database, with a separator at the end: nothing made in it.
+        os.mkdir(path("sub"))
+        fills.run("a folder as the database", path("sub") + "\\", "cafe", 2,
+                  said="not a regular file")
+        if os.listdir(path("sub")):
+            fills.fail("a folder as the database: made %s" % os.listdir(path("sub")))
 
         # A title the ANSI file's code page cannot hold: refused by name, nothing written.
         if not os.path.exists(target):

@@ -75,6 +75,12 @@ Edit EditDatabase(const std::optional<std::string>& old, const DiscSection& sect
     edit.encoding = fresh ? rules.fresh : DetectEncoding(bytes, rules.unmarked);
     const std::size_t mark = fresh ? 0 : MarkLength(edit.encoding);
     const std::size_t unit = UnitSize(edit.encoding);
+    // The section would go one byte out of step with every character after the odd one, and
+    // no way of adding it keeps that byte and is read back.
+    if ((bytes.size() - mark) % unit != 0) {
+        edit.outcome = Edit::Outcome::kOddLength;
+        return edit;
+    }
     // A byte file is scanned where it lies; only UTF-16 needs a text of its own.
     std::string converted;
     if (unit != 1) {

@@ -22,10 +22,11 @@ struct EditRules {
 
 struct Edit {
     enum class Outcome {
-        kAdded,     // the section was appended
-        kReplaced,  // the disc's section (the first of its name) was replaced
-        kExists,    // the disc has a section and the rules did not say replace: nothing changed
-        kUnfit,     // a character the file's encoding cannot hold: nothing changed
+        kAdded,      // the section was appended
+        kReplaced,   // the disc's section (the first of its name) was replaced
+        kExists,     // the disc has a section and the rules did not say replace: nothing changed
+        kUnfit,      // a character the file's encoding cannot hold: nothing changed
+        kOddLength,  // UTF-16 with an odd number of bytes, whose last belongs to no character
     };
     Outcome outcome = Outcome::kAdded;
     std::string bytes;  // the new file, for kAdded and kReplaced

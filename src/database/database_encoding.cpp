@@ -1,14 +1,11 @@
 #include "database/database_encoding.h"
 
+#include "profile/profile_decoder.h"
 #include "text/utf8_sequence.h"
 
 namespace cdafields::database {
 
 namespace {
-
-bool StartsWith(const std::string& bytes, const char* mark, std::size_t length) {
-    return bytes.size() >= length && bytes.compare(0, length, mark, length) == 0;
-}
 
 bool IsUtf16(DatabaseEncoding encoding) {
     return encoding == DatabaseEncoding::kUtf16Le || encoding == DatabaseEncoding::kUtf16Be;
@@ -66,14 +63,16 @@ const char* EncodingName(DatabaseEncoding encoding) {
 }
 
 DatabaseEncoding DetectEncoding(const std::string& bytes, DatabaseEncoding unmarked) {
-    if (StartsWith(bytes, "\xFF\xFE", 2)) {
-        return DatabaseEncoding::kUtf16Le;
-    }
-    if (StartsWith(bytes, "\xFE\xFF", 2)) {
-        return DatabaseEncoding::kUtf16Be;
-    }
-    if (StartsWith(bytes, "\xEF\xBB\xBF", 3)) {
-        return DatabaseEncoding::kUtf8WithMark;
+    const auto* first = reinterpret_cast<const unsigned char*>(bytes.data());
+    switch (ProfileMarkOf(first, bytes.size() < 3 ? bytes.size() : 3)) {
+        case ProfileMark::kUtf16Le:
+            return DatabaseEncoding::kUtf16Le;
+        case ProfileMark::kUtf16Be:
+            return DatabaseEncoding::kUtf16Be;
+        case ProfileMark::kUtf8:
+            return DatabaseEncoding::kUtf8WithMark;
+        case ProfileMark::kNone:
+            break;
     }
     return unmarked;
 }

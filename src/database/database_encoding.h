@@ -18,8 +18,9 @@ enum class DatabaseEncoding {
 // The encoding's name, for messages.
 const char* EncodingName(DatabaseEncoding encoding);
 
-// The encoding of a file starting with `bytes`: its byte-order mark, or, without one, UTF-8
-// or the ANSI code page (`unmarked`), as the platform's reader takes it.
+// The encoding of a file starting with `bytes`: its byte-order mark as the reader's decoder
+// takes it, or, without one, UTF-8 or the ANSI code page (`unmarked`), as the platform's
+// reader takes it.
 DatabaseEncoding DetectEncoding(const std::string& bytes, DatabaseEncoding unmarked);
 
 // The length of the encoding's mark, and the bytes of one of its code units.

@@ -38,6 +38,19 @@ constexpr std::size_t kMostBytesPerUnit = 6;
 
 }  // namespace
 
+ProfileMark ProfileMarkOf(const unsigned char* b, std::size_t size) {
+    if (size >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+        return ProfileMark::kUtf16Le;
+    }
+    if (size >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+        return ProfileMark::kUtf16Be;
+    }
+    if (size >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+        return ProfileMark::kUtf8;
+    }
+    return ProfileMark::kNone;
+}
+
 ProfileDecoder::ProfileDecoder(ProfileByteSource& source, unsigned char* work, std::size_t workSize)
     // Two fifths for the raw bytes leaves room for their UTF-8, at most 3 bytes per 2.
     : source_(source),
@@ -69,15 +82,14 @@ ProfileDecoder::Step ProfileDecoder::Decide(TextSpan& span) {
         }
         rawEnd_ += static_cast<std::size_t>(got);
     }
-    const unsigned char* b = work_;
-    if (rawEnd_ >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+    const ProfileMark mark = ProfileMarkOf(work_, rawEnd_);
+    if (mark == ProfileMark::kUtf16Le) {
         encoding_ = Encoding::Utf16Le;
-    } else if (rawEnd_ >= 2 && b[0] == 0xFE && b[1] == 0xFF) {
+    } else if (mark == ProfileMark::kUtf16Be) {
         encoding_ = Encoding::Utf16Be;
     } else {
         encoding_ = Encoding::Bytes;
-        const bool utf8Mark = rawEnd_ >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF;
-        markLength_ = utf8Mark ? 3 : 0;
+        markLength_ = mark == ProfileMark::kUtf8 ? 3 : 0;
         if (rawEnd_ > markLength_) {
             span = {work_ + markLength_, work_ + rawEnd_};
             return Step::Text;

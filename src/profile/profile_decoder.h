@@ -8,6 +8,18 @@
 
 namespace cdafields {
 
+// What a file's first bytes make of it: the one decision on byte-order marks, which the
+// decoder takes and the database writer keeps.
+enum class ProfileMark {
+    kNone,     // text as it stands
+    kUtf8,     // EF BB BF, then text as it stands
+    kUtf16Le,  // FF FE
+    kUtf16Be,  // FE FF
+};
+
+// The mark of a file whose first `size` bytes (all of them when fewer than 3) are `first`.
+ProfileMark ProfileMarkOf(const unsigned char* first, std::size_t size);
+
 // Reads a file through `source` into the caller's work buffer and hands out its text in spans:
 // - a UTF-8 byte-order mark at byte 0 is skipped, and the bytes after it are the text;
 // - a file starting with FF FE is UTF-16LE and one starting with FE FF is UTF-16BE; their text

@@ -12,6 +12,11 @@ CASE is one of:
   together     eight fills of eight discs into one database at once: all eight land
   lock         a lock held by another process: the fill waits, then gives up with one line
   permissions  the mode and owner kept, a symbolic link kept, a folder this user may not write
+  hostile      what an attacker or a careless user tries: their files beside the database,
+               links planted in a sticky folder, a 1 TiB or odd-length UTF-16 database, a lock
+               file taken away, a read-only or hard-linked database, extended attributes, a
+               device or a folder as the database, standard output on a full device
+  memory       an allocation failure said in a line (a plain build only; 77 under a sanitizer)
 
 The fills run the built cdainfo with the built plugin, as a user would. A cdainfo built with
 AddressSanitizer gets its runtime preloaded first whenever another library is preloaded, which
@@ -707,13 +712,314 @@ def case_permissions(tool):
     return stage
 
 
+# What an attacker and a careless user tried, one row each: the row's setup in a folder of its
+# own, the fill, and what must hold after it. A row that cannot be tried here says why.
+OLD = ODD_DATABASES["without one"]
+
+
+def refused(label, result, status, *said):
+    """The fill ended with `status` and one line on standard error holding each of `said`."""
+    errors = error_lines(result)
+    failures.check(result.returncode == status, f"{label}: exit {result.returncode}, not "
+                   f"{status}\n{text(result)}")
+    failures.check(len(errors) == 1 and all(part in errors[0] for part in said),
+                   f"{label}: not one line saying {said}:\n{text(result)}")
+    print(f"{label}: " + (errors[0] if errors else "(nothing said)"))
+
+
+def row_users_files(tool, folder):
+    """Only names of the exact shape a fill makes are swept; the user's stay."""
+    database = os.path.join(folder, "cdplayer.ini")
+    write_bytes(database, OLD)
+    users = os.path.join(folder, "cdplayer.ini.fill-backup-2024.ini")
+    write_bytes(users, b"the user's own copy")
+    killed = os.path.join(folder, "cdplayer.ini.fill-Ab3xZ9")
+    write_bytes(killed, b"half of a killed fill's")
+    result = tool.fill(tool.titles, db=database)
+    failures.check(result.returncode == 0, f"a user's files: exit {result.returncode}\n"
+                   f"{text(result)}")
+    failures.check(contents(users) == b"the user's own copy",
+                   "a user's files: cdplayer.ini.fill-backup-2024.ini was removed")
+    failures.check(not os.path.exists(killed), "a user's files: a killed fill's file stayed")
+
+
+def planted_link_skip():
+    """Why planted links cannot be tried here, or None."""
+    if os.geteuid() != 0:
+        return "not root, so no link of another user can be planted"
+    with open("/proc/sys/fs/protected_symlinks") as setting:
+        if setting.read().strip() != "0":
+            return ("fs.protected_symlinks is 1: the kernel itself refuses to follow the "
+                    "planted links, so the fill's own rule cannot be told from it (the "
+                    "stand-in file system's tests show the rule)")
+    return None
+
+
+def row_planted_links(tool, folder):
+    """In a sticky folder others may write, another user's link or lock file is refused."""
+    why = planted_link_skip()
+    if why:
+        print("planted links: skipped: " + why)
+        return
+    sticky = os.path.join(folder, "sticky")
+    os.mkdir(sticky)
+    os.chmod(sticky, 0o1777)
+    victim = os.path.join(folder, "victim.ini")
+    write_bytes(victim, b"root's own file\n")
+    nobody = (65534, 65534)
+
+    link = os.path.join(sticky, "cdplayer.ini")
+    os.symlink(victim, link)
+    os.lchown(link, *nobody)
+    result = tool.fill(tool.titles, db=link)
+    refused("another user's link as the database", result, 2, link, "another user")
+    failures.check(contents(victim) == b"root's own file\n" and
+                   not os.path.exists(victim + ".lock"),
+                   "another user's link as the database: the file it leads to was touched")
+    os.unlink(link)
+
+    write_bytes(link, OLD)
+    made = os.path.join(folder, "made-by-root")
+    lock = link + ".lock"
+    os.symlink(made, lock)
+    os.lchown(lock, *nobody)
+    result = tool.fill(tool.titles, db=link)
+    refused("another user's link as the lock file", result, 2, lock, "symbolic link")
+    failures.check(not os.path.lexists(made), "another user's link as the lock file: root "
+                   "made the file it leads to")
+    os.unlink(lock)
+
+    write_bytes(lock, b"")
+    os.chown(lock, *nobody)
+    result = tool.fill(tool.titles, db=link)
+    refused("another user's lock file", result, 2, lock, "theirs to remove")
+    failures.check(contents(link) == OLD, "another user's lock file: the database changed")
+
+
+def row_huge(tool, folder):
+    """A 1 TiB sparse database is refused from its size, before it is read."""
+    database = os.path.join(folder, "cdplayer.ini")
+    with open(database, "wb") as file:
+        file.truncate(1 << 40)
+    for label, options in (("a 1 TiB database", []), ("a 1 TiB database, a dry run",
+                                                      ["--dry-run"])):
+        result = tool.run(tool.fill_command(tool.titles, db=database) + options)
+        refused(label, result, 2, database, "64 MiB")
+    failures.check(os.path.getsize(database) == 1 << 40, "a 1 TiB database: it changed")
+
+
+def row_odd_utf16(tool, folder):
+    """A UTF-16 database of an odd number of bytes is refused with the reason."""
+    database = os.path.join(folder, "cdplayer.ini")
+    odd = b"\xff\xfe" + "[11111111]\r\nartist=Other\r\n".encode("utf-16-le") + b"X"
+    write_bytes(database, odd)
+    for _ in range(2):
+        result = tool.fill(tool.titles, db=database)
+        refused("an odd-length UTF-16 database", result, 2, database, "odd number of bytes")
+    failures.check(contents(database) == odd, "an odd-length UTF-16 database: it changed")
+
+
+def fill_holds_open(pid, path):
+    """Whether process `pid` has `path` open."""
+    folder = f"/proc/{pid}/fd"
+    for name in os.listdir(folder):
+        try:
+            if os.readlink(os.path.join(folder, name)) == path:
+                return True
+        except OSError:
+            pass
+    return False
+
+
+def row_lock_taken_away(tool, folder):
+    """A fill waiting on a lock file that someone then removes locks the one named after."""
+    database = os.path.join(folder, "cdplayer.ini")
+    write_bytes(database, OLD)
+    lock = database + ".lock"
+    first = hold_lock(lock)
+    process = subprocess.Popen(tool.fill_command(tool.titles, db=database),
+                               env=tool.environment(), stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE)
+    second = None
+    try:
+        while not fill_holds_open(process.pid, lock):
+            if process.poll() is not None:
+                break
+            time.sleep(0.01)
+        os.unlink(lock)
+        # Another fill comes, makes the lock file anew and holds it.
+        second = hold_lock(lock)
+        first.kill()
+        first.wait()
+        try:
+            process.wait(timeout=2)
+            early = True
+        except subprocess.TimeoutExpired:
+            early = False
+        failures.check(not early and read_bytes(database) == OLD,
+                       "a lock taken away: the fill went on while another held the lock "
+                       f"file named now (exit {process.returncode})")
+    finally:
+        for holder in (first, second):
+            if holder is not None:
+                holder.kill()
+                holder.wait()
+    status = process.wait(timeout=60)
+    failures.check(status == 0 and b"artist=The Lanterns" in read_bytes(database),
+                   f"a lock taken away: once released, exit {status}: "
+                   f"{process.stderr.read().decode()}")
+    process.stderr.close()
+
+
+def row_read_only(tool, folder):
+    """A database without its owner's write permission is refused, by root too."""
+    database = os.path.join(folder, "cdplayer.ini")
+    write_bytes(database, OLD)
+    os.chmod(database, 0o444)
+    result = tool.fill(tool.titles, db=database)
+    refused("a read-only database", result, 2, database, "read-only", "chmod u+w")
+    failures.check(contents(database) == OLD and stat.S_IMODE(os.stat(database).st_mode) ==
+                   0o444, "a read-only database: it changed")
+
+
+def posix_acl(entries):
+    """The bytes of system.posix_acl_access for (tag, permissions, id) entries."""
+    import struct
+    return struct.pack("<I", 2) + b"".join(struct.pack("<HHI", tag, permissions, ident)
+                                           for tag, permissions, ident in entries)
+
+
+def row_extended_attributes(tool, folder):
+    """The database's extended attributes and POSIX ACL are on the new file."""
+    database = os.path.join(folder, "cdplayer.ini")
+    write_bytes(database, OLD)
+    os.chmod(database, 0o640)
+    # Owner rw, nobody rw, group r, mask rw, others none.
+    acl = posix_acl([(0x01, 6, 0xFFFFFFFF), (0x02, 6, 65534), (0x04, 4, 0xFFFFFFFF),
+                     (0x10, 6, 0xFFFFFFFF), (0x20, 0, 0xFFFFFFFF)])
+    wanted = {"user.cdafields.note": b"kept", "system.posix_acl_access": acl}
+    try:
+        for name, value in wanted.items():
+            os.setxattr(database, name, value)
+    except OSError as error:
+        print(f"extended attributes: skipped: this file system takes none ({error})")
+        return
+    result = tool.fill(tool.titles, db=database)
+    failures.check(result.returncode == 0, f"extended attributes: exit {result.returncode}\n"
+                   f"{text(result)}")
+    for name, value in wanted.items():
+        try:
+            now = os.getxattr(database, name)
+        except OSError:
+            now = None
+        failures.check(now == value, f"extended attributes: {name} is now {now!r}")
+
+
+def row_hard_link(tool, folder):
+    """A database with a second name is refused, both names keeping the same file."""
+    database = os.path.join(folder, "cdplayer.ini")
+    other = os.path.join(folder, "other-name.ini")
+    write_bytes(database, OLD)
+    os.link(database, other)
+    result = tool.fill(tool.titles, db=database)
+    refused("a hard-linked database", result, 2, database, "hard links", "copy it")
+    failures.check(os.stat(database).st_ino == os.stat(other).st_ino and
+                   contents(database) == OLD, "a hard-linked database: the names parted")
+
+
+def row_odd_targets(tool, folder):
+    """A path that names no regular file is refused before anything is made."""
+    link = os.path.join(folder, "null-link")
+    os.symlink("/dev/null", link)
+    made_beside_null = not os.path.exists("/dev/null.lock")
+    result = tool.fill(tool.titles, db=link)
+    refused("a link to /dev/null", result, 2, "/dev/null", "not a regular file")
+    if made_beside_null:
+        failures.check(not os.path.exists("/dev/null.lock"),
+                       "a link to /dev/null: /dev/null.lock was made")
+        if os.path.exists("/dev/null.lock"):
+            os.unlink("/dev/null.lock")
+    else:
+        print("a link to /dev/null: /dev/null.lock was there before; not checked")
+    sub = os.path.join(folder, "sub")
+    os.mkdir(sub)
+    result = tool.fill(tool.titles, db=sub + "/")
+    refused("a folder named with a slash", result, 2, sub, "not a regular file")
+    failures.check(os.listdir(sub) == [], f"a folder named with a slash: made {os.listdir(sub)}")
+
+
+def row_output_fails(tool, folder):
+    """Standard output that fails after the write: the exit says so, and so does a line."""
+    database = os.path.join(folder, "cdplayer.ini")
+    write_bytes(database, OLD)
+    with open("/dev/full", "wb") as full:
+        result = tool.run(tool.fill_command(tool.titles, db=database), capture_output=False,
+                          stdout=full, stderr=subprocess.PIPE)
+    result.stdout = b""
+    failures.check(result.returncode == 2, f"output on a full device: exit {result.returncode}")
+    failures.check(database + ": the disc's section was written" in text(result),
+                   f"output on a full device: no line saying the database was written:\n"
+                   f"{text(result)}")
+    failures.check(b"artist=The Lanterns" in read_bytes(database),
+                   "output on a full device: the database was not written")
+    print("output on a full device: " + " / ".join(error_lines(result)))
+
+
+HOSTILE_ROWS = [row_users_files, row_planted_links, row_huge, row_odd_utf16,
+                row_lock_taken_away, row_read_only, row_extended_attributes, row_hard_link,
+                row_odd_targets, row_output_fails]
+
+
+def case_hostile(tool):
+    stage = tempfile.mkdtemp(prefix="fill-hostile-")
+    os.chmod(stage, 0o755)
+    for row in HOSTILE_ROWS:
+        folder = os.path.join(stage, row.__name__)
+        os.mkdir(folder)
+        row(tool, folder)
+    return stage
+
+
+def case_memory(tool):
+    """No allocation failure ends the tool without a line: a database within the limit, under
+    an address-space limit that a small fill fits in and its copies do not. A sanitizer's
+    allocator aborts on a failed request by itself, so only a plain build can show it."""
+    if tool.sanitizer_runtime:
+        print("memory: skipped: a sanitizer's allocator aborts on a failed request by design; "
+              "make test-heap runs this in the plain build")
+        return None
+    import resource
+    stage = tempfile.mkdtemp(prefix="fill-memory-")
+    small = os.path.join(stage, "small.ini")
+    large = os.path.join(stage, "large.ini")
+    write_bytes(large, b"; a comment line of a database near its limit\n" * (60 << 20 >> 6))
+    limit = 32 << 20
+
+    def limited(cap):
+        return lambda: resource.setrlimit(resource.RLIMIT_AS, (cap, cap))
+    while limit < (4 << 30):
+        write_bytes(small, OLD)
+        if tool.fill(tool.titles, db=small, preexec_fn=limited(limit)).returncode == 0:
+            break
+        limit += 16 << 20
+    before = read_bytes(large)
+    result = tool.fill(tool.titles, db=large, preexec_fn=limited(limit))
+    refused(f"a 60 MiB database under {limit >> 20} MiB of address space", result, 2,
+            "out of memory")
+    failures.check(read_bytes(large) == before, "out of memory: the database changed")
+    return stage
+
+
 def main():
     case, cdainfo, library, source = sys.argv[1:5]
     tool = Tool(cdainfo, library, source)
     cases = {"faults": lambda: case_faults(tool, os.path.realpath(sys.argv[5])),
              "kills": lambda: case_kills(tool), "together": lambda: case_together(tool),
-             "lock": lambda: case_lock(tool), "permissions": lambda: case_permissions(tool)}
+             "lock": lambda: case_lock(tool), "permissions": lambda: case_permissions(tool),
+             "hostile": lambda: case_hostile(tool), "memory": lambda: case_memory(tool)}
     stage = cases[case]()
+    if stage is None:
+        return 77
     if failures.count == 0:
         subprocess.run(["rm", "-rf", "--", stage], check=True)
     else:

@@ -218,5 +218,28 @@ TEST(EditDatabase, TheReaderFindsWhatWasWrittenInEveryEncoding) {
     }
 }
 
+// A UTF-16 file's last byte alone belongs to no character: a section after it would be read
+// one byte out of step, so none is written.
+TEST(EditDatabase, RefusesUtf16OfAnOddNumberOfBytes) {
+    const struct {
+        const char* name;
+        std::string old;
+        Outcome outcome;
+    } cases[] = {
+        {"UTF-16LE, odd", std::string("\xFF\xFE[\0A\0]\0\n\0X", 11), Outcome::kOddLength},
+        {"UTF-16BE, odd", std::string("\xFE\xFF\0[\0A\0]\0\nX", 11), Outcome::kOddLength},
+        {"a mark alone and one byte", std::string("\xFF\xFEX", 3), Outcome::kOddLength},
+        {"UTF-16LE, even", std::string("\xFF\xFE[\0A\0]\0\n\0", 10), Outcome::kAdded},
+        {"bytes of an odd number, without a mark", "[A]\nX", Outcome::kAdded},
+    };
+    for (const auto& c : cases) {
+        const Edit edit = Apply(c.old);
+        EXPECT_EQ(c.outcome, edit.outcome) << c.name;
+        if (c.outcome == Outcome::kOddLength) {
+            EXPECT_TRUE(edit.bytes.empty()) << c.name;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace cdafields::database

@@ -28,6 +28,13 @@ constexpr char kDeniedWayOut[] =
 constexpr char kDeniedWayOut[] = "; name another database with --db PATH";
 #endif
 
+bool Changed(const Edit& edit) {
+    return edit.outcome == Edit::Outcome::kAdded || edit.outcome == Edit::Outcome::kReplaced;
+}
+
+// The database this run wrote, for a failure after it to say so.
+std::string writtenDatabase;
+
 // Says why `edit` changed nothing, and answers the status for it.
 int Refusal(const Edit& edit, const std::string& path, const std::string& serial) {
     if (edit.outcome == Edit::Outcome::kExists) {
@@ -35,9 +42,17 @@ int Refusal(const Edit& edit, const std::string& path, const std::string& serial
             "] already; it is left as it is (--replace replaces it)");
         return 5;
     }
-    Say(path + ": " + database::EncodingName(edit.encoding) +
-        ", the file's encoding, cannot hold " + edit.unfit +
-        " of the titles; nothing written (--db names a file in UTF-16 or UTF-8)");
+    if (edit.outcome == Edit::Outcome::kOddLength) {
+        Say(path + ": " + database::EncodingName(edit.encoding) +
+            " with an odd number of bytes, whose last belongs to no character; nothing written");
+        return 2;
+    }
+    // The character is named in UTF-8, which no ANSI code page holds all of.
+    SayUtf8(SystemTextToUtf8(path) + ": " + database::EncodingName(edit.encoding) +
+            ", the file's encoding, cannot hold " + edit.unfit +
+            " of the titles; nothing written (the plugin reads only the Windows folder's "
+            "cdplayer.ini, and a UTF-16 file there is read back in the host's ANSI code page, "
+            "where such a character shows as \"?\")");
     return 2;
 }
 
@@ -68,7 +83,7 @@ FillResult FillDatabase(const database::DiscSection& section, const FillOptions&
     Edit edit;
     const auto editor = [&](const std::optional<std::string>& old, std::string& bytes) {
         edit = database::EditDatabase(old, section, rules);
-        if (edit.outcome == Edit::Outcome::kExists || edit.outcome == Edit::Outcome::kUnfit) {
+        if (!Changed(edit)) {
             return false;
         }
         bytes = std::move(edit.bytes);
@@ -101,16 +116,25 @@ FillResult FillDatabase(const database::DiscSection& section, const FillOptions&
         case DatabaseUpdate::kWritten:
             break;
     }
-    if (edit.outcome == Edit::Outcome::kExists || edit.outcome == Edit::Outcome::kUnfit) {
+    if (!Changed(edit)) {
         result.status = Refusal(edit, result.database, section.serial);
-        result.outcome = edit.outcome == Edit::Outcome::kExists ? "exists" : "unfit";
+        result.outcome = edit.outcome == Edit::Outcome::kExists  ? "exists"
+                         : edit.outcome == Edit::Outcome::kUnfit ? "unfit"
+                                                                 : "odd length";
         return result;
+    }
+    if (update == DatabaseUpdate::kWritten) {
+        writtenDatabase = result.database;
     }
     result.outcome = edit.outcome == Edit::Outcome::kReplaced ? "replaced" : "added";
     result.encoding = database::EncodingName(edit.encoding);
     result.section = database::SectionText(section, "\n");
     result.cut = database::KeysShownCut(section);
     return result;
+}
+
+const std::string& WrittenDatabase() {
+    return writtenDatabase;
 }
 
 void PrintFillTable(std::ostream& out, const FillResult& fill, bool dryRun) {

@@ -26,7 +26,8 @@ cdafields::database::DiscSection SectionOfDisc(const DiscReport& report, const D
 struct FillResult {
     int status = 0;        // 0 written (or shown), 2 not written, 5 the section exists or the lock
     std::string database;  // the file written, or that would be
-    std::string outcome;   // "added" or "replaced" (with dryRun: would be); "exists"; "unfit"
+    // "added" or "replaced" (with dryRun: would be); "exists"; "unfit"; "odd length"
+    std::string outcome;
     std::string encoding;
     std::string section;           // the section's text, UTF-8
     std::vector<std::string> cut;  // keys whose values field 8 shows cut
@@ -36,6 +37,9 @@ struct FillResult {
 // one of the plugin at `pluginPath`. Refusals go to standard error, one line each.
 FillResult FillDatabase(const cdafields::database::DiscSection& section, const FillOptions& options,
                         const std::string& pluginPath);
+
+// The database a fill of this run wrote; empty when none was.
+const std::string& WrittenDatabase();
 
 // The lines that report a fill below the disc's titles, and its JSON object.
 void PrintFillTable(std::ostream& out, const FillResult& fill, bool dryRun);

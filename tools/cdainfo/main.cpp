@@ -8,9 +8,11 @@
 #include <cstring>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "database_fill.h"
 #include "disc_command.h"
 #include "file_error_reason.h"
 #include "lookup/service_address.h"
@@ -35,6 +37,13 @@ int UsageError(const std::string& message) {
     return Refuse(message + " (see cdainfo --help)");
 }
 
+// A failure after a fill wrote the database must not read as if nothing was written.
+void SayWhatWasWritten() {
+    if (!cdainfo::WrittenDatabase().empty()) {
+        Say(cdainfo::WrittenDatabase() + ": the disc's section was written all the same");
+    }
+}
+
 // Standard output is where the results go: output that could not be written all is a failure.
 // Flushed before any further line on standard error, so that the two keep their order.
 bool FlushOutput() {
@@ -43,6 +52,7 @@ bool FlushOutput() {
         const int why = errno;
         Say(std::string("cannot write to standard output: ") +
             (why != 0 ? std::strerror(why) : "write error"));
+        SayWhatWasWritten();
         return false;
     }
     return true;
@@ -220,9 +230,7 @@ int ShowReport(const cdainfo::Options& options) {
     return anyFileError ? 1 : 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     cdainfo::Options options;
     std::string error;
     if (!cdainfo::ParseOptions(argc, argv, options, error)) {
@@ -238,4 +246,18 @@ int main(int argc, char** argv) {
             break;
     }
     return ShowReport(options);
+}
+
+}  // namespace
+
+// Memory the system will not give ends the run with a line and the status of a refusal, never
+// with an abort.
+int main(int argc, char** argv) {
+    try {
+        return Run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        Say("out of memory");
+        SayWhatWasWritten();
+        return 2;
+    }
 }

@@ -3,15 +3,21 @@
 // control characters, and the line stays one line.
 #pragma once
 
-#include <iostream>
 #include <string>
 
+#include "system_text.h"
 #include "visible_text.h"
 
 namespace cdainfo {
 
+// `message` in the system's text (file names as the system gives them).
 inline void Say(const std::string& message) {
-    std::cerr << "cdainfo: " << VisibleText(message) << '\n';
+    WriteErrorLine("cdainfo: " + VisibleText(message), TextKind::kSystem);
+}
+
+// `message` in UTF-8: what names a character the system's code page cannot hold.
+inline void SayUtf8(const std::string& message) {
+    WriteErrorLine("cdainfo: " + VisibleText(message), TextKind::kUtf8);
 }
 
 }  // namespace cdainfo
