@@ -28,6 +28,7 @@
 
 #include "cdplayer_database.h"
 #include "database_fill.h"
+#include "disc/disc_serial.h"
 #include "plugin_library.h"
 #include "track_builder.h"
 
@@ -191,11 +192,17 @@ struct Setup {
         return loaded;
     }
     // A consistent disc: track 1 at sector 0, each track where the one before ends, each
-    // Red-Book start 150 frames after the sector start. Both reports must succeed on it, or the
-    // figures would be those of a refusal.
+    // Red-Book start 150 frames after the sector start, and the serial of exactly these tracks.
+    // Both reports must succeed on it, or the figures would be those of a refusal.
     void WriteDisc() {
         disc = folder / "disc";
         std::filesystem::create_directory(disc);
+        std::vector<std::int64_t> offsets;
+        for (int track = 1; track <= kDiscTracks; ++track) {
+            offsets.push_back((track - 1) * std::int64_t{kDiscTrackSectors} + 150);
+        }
+        const std::uint32_t serial = cdafields::disc::DiscSerial(
+            offsets, kDiscTracks * std::int64_t{kDiscTrackSectors} + 150);
         const auto minute = [](std::int32_t frames) { return frames / (60 * 75); };
         const auto second = [](std::int32_t frames) { return frames / 75 % 60; };
         const auto frame = [](std::int32_t frames) { return frames % 75; };
@@ -206,7 +213,7 @@ struct Setup {
             const std::int32_t redBook = start + 150;
             std::ofstream((disc / name).string(), std::ios::binary)
                 << testing_support::TrackBuilder()
-                       .Serial(0xD15C0099)
+                       .Serial(serial)
                        .Track(static_cast<std::int16_t>(track))
                        .StartSector(start)
                        .LengthSectors(kDiscTrackSectors)
