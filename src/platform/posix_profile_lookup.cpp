@@ -12,7 +12,6 @@
 
 #include "platform/platform_services.h"
 #include "platform/posix_descriptor.h"
-#include "profile/profile_answer.h"
 #include "profile/profile_lookup.h"
 
 namespace cdafields {
@@ -90,14 +89,15 @@ class OpenFile final : public ProfileFile {
 // The database by its path: stat for the identity, whose answer alone a remembered lookup
 // costs and in which any change to the file shows; the clock; the file opened read-only and
 // non-blocking, so that a FIFO or a device put in its place cannot hang the query. Anything
-// but a regular file is refused, before the open and again after it.
+// but a regular file is refused, before the open and again after it; so is a null path, the
+// name that could not be made a path, which has no file.
 class PathOpener final : public ProfileFileOpener {
   public:
     explicit PathOpener(const char* path) : path_(path) {}
 
     bool IdentityByName(ProfileFileIdentity& identity) override {
         struct stat info;
-        if (stat(path_, &info) != 0 || !S_ISREG(info.st_mode)) {
+        if (path_ == nullptr || stat(path_, &info) != 0 || !S_ISREG(info.st_mode)) {
             return false;
         }
         identity = IdentityOf(info);
@@ -195,11 +195,7 @@ bool ResolveProfilePath(const char* fileName, char* path) {
 std::int32_t LookupProfileString(const char* section, const char* key, const char* defaultText,
                                  char* destination, std::int32_t destinationSize,
                                  const char* fileName) {
-    char* const path = gPath;
-    if (!ResolveProfilePath(fileName, path)) {
-        return ProfileDefaultOnly(defaultText, destination, destinationSize);
-    }
-    PathOpener opener(path);
+    PathOpener opener(ResolveProfilePath(fileName, gPath) ? gPath : nullptr);
     return LookUpProfileString(SharedProfileMemory(), opener, section, key, defaultText,
                                destination, destinationSize, gReadBuffer, sizeof gReadBuffer);
 }

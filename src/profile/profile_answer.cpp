@@ -62,35 +62,48 @@ std::int32_t FinishText(unsigned char* destination, std::size_t capacity, std::u
     return static_cast<std::int32_t>(count);
 }
 
-}  // namespace
-
-std::int32_t ProfileDefaultOnly(const char* defaultText, char* destination,
-                                std::int32_t destinationSize) {
-    if (destinationSize <= 0) {
-        return 0;
-    }
+// The default text as it stands, without trailing blanks and cut by bytes: the answer of a
+// file that could not be read.
+std::int32_t DefaultAsItStands(const char* defaultText, unsigned char* destination,
+                               std::size_t capacity) {
     const std::size_t length = DefaultLength(defaultText);
-    const auto room = static_cast<std::size_t>(destinationSize) - 1;
+    const std::size_t room = capacity - 1;
     const std::size_t count = length < room ? length : room;
     std::memcpy(destination, defaultText, count);
     destination[count] = '\0';
     return static_cast<std::int32_t>(count);
 }
 
-std::int32_t AnswerOfScan(const ProfileScan& scan, const char* defaultText,
-                          unsigned char* destination, std::size_t capacity, bool converted) {
-    if (scan.outcome() == ProfileScan::Outcome::Value) {
-        return FinishText(destination, capacity, scan.valueLength(), scan.valueLast(), converted);
-    }
-    return DefaultAnswer(defaultText, destination, capacity);
-}
-
+// The default text as the answer for a file without the section or the key.
 std::int32_t DefaultAnswer(const char* defaultText, unsigned char* destination,
                            std::size_t capacity) {
     const std::size_t length = DefaultLength(defaultText);
     std::memmove(destination, defaultText, length < capacity ? length : capacity);
     return FinishText(destination, capacity, length,
                       length > 0 ? static_cast<unsigned char>(defaultText[length - 1]) : 0, false);
+}
+
+}  // namespace
+
+std::int32_t FinishProfileAnswer(const ProfileScan& scan, ProfileText text, const char* defaultText,
+                                 unsigned char* destination, std::size_t capacity) {
+    if (text == ProfileText::Unread) {
+        return DefaultAsItStands(defaultText, destination, capacity);
+    }
+    if (scan.outcome() == ProfileScan::Outcome::Value) {
+        return FinishText(destination, capacity, scan.valueLength(), scan.valueLast(),
+                          text == ProfileText::Converted);
+    }
+    return DefaultAnswer(defaultText, destination, capacity);
+}
+
+std::int32_t ProfileDefaultOnly(const char* defaultText, char* destination,
+                                std::int32_t destinationSize) {
+    if (destinationSize <= 0) {
+        return 0;
+    }
+    return DefaultAsItStands(defaultText, reinterpret_cast<unsigned char*>(destination),
+                             static_cast<std::size_t>(destinationSize));
 }
 
 }  // namespace cdafields

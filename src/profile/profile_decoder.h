@@ -28,7 +28,7 @@ ProfileMark ProfileMarkOf(const unsigned char* first, std::size_t size);
 // - any other file is text as it stands: its bytes pass untouched.
 class ProfileDecoder final : public ProfileTextSource {
   public:
-    // `workSize` is at least kProfileWorkMinimum (profile_reader.h).
+    // `workSize` is at least kProfileWorkMinimum (profile_lookup.h).
     ProfileDecoder(ProfileByteSource& source, unsigned char* work, std::size_t workSize);
     ProfileDecoder(const ProfileDecoder&) = delete;
     ProfileDecoder& operator=(const ProfileDecoder&) = delete;

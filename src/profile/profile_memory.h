@@ -17,7 +17,7 @@
 // clock (whole seconds; vfat's 2 seconds) gives two versions saved within one step the same
 // times. Both are over once the change time is that far in the past: a later write stamps a
 // later time.
-// Kept text is checked before it is used (its header line must be there, as the section asked
+// Kept text is checked as it is scanned (its header line must be there, as the section asked
 // for); anything unexpected reads the file through. The answers are ReadProfileString's,
 // always.
 #pragma once
@@ -84,22 +84,41 @@ class ProfileMemory {
     ProfileMemory(const ProfileMemory&) = delete;
     ProfileMemory& operator=(const ProfileMemory&) = delete;
 
-    // Lookups go through LookUpProfileString (profile_lookup.h), which calls these two.
+    // Lookups go through LookUpProfileString (profile_lookup.h), which asks Recall first and,
+    // when the file must be read, runs its pass between StartRead and Learn. The memory never
+    // writes an answer: it tells the lookup what text to scan, and learns from the scans.
     //
-    // Answers a lookup (the arguments of ReadProfileString) from what is kept, when the file's
-    // identity is `identity` and the answer needs no read; true with the count in `count`.
-    // False when the file must be opened: then call Read.
-    bool Recall(const ProfileFileIdentity& identity, const char* section, const char* key,
-                const char* defaultText, char* destination, std::int32_t destinationSize,
-                std::int32_t& count);
+    // What is kept for `section` (trimmed) in the file whose identity is `identity`: that the
+    // section is surely not in it (Absent), the section's text to scan (Text: from the "[" of
+    // its header; a scan that does not find that header at the text's start, or that needs
+    // more than the text, finds it is not what was kept, and the file is read), or nothing that
+    // answers without a read (MustRead). Valid until the memory next changes.
+    struct Recalled {
+        enum class Kind { MustRead, Absent, Text };
+        Kind kind = Kind::MustRead;
+        const unsigned char* text = nullptr;
+        std::size_t length = 0;
+        bool atFileEnd = false;  // the section runs to the end of the file
+    };
+    Recalled Recall(const ProfileFileIdentity& identity, ProfileName section);
 
-    // ReadProfileString on the open `file`, helped by and adding to what is kept for it. A file
-    // read for a new identity is read to its end once, for the names of all its sections.
-    // `readStarted`: the clock before the file was opened; what a file not settled by then
-    // gives is not kept.
-    std::int32_t Read(ProfileFile& file, const ProfileTime& readStarted, const char* section,
-                      const char* key, const char* defaultText, char* destination,
-                      std::int32_t destinationSize, unsigned char* work, std::size_t workSize);
+    // What a read of the open file may teach the memory, from StartRead to Learn.
+    struct Reading {
+        bool identified = false;  // the file's identity is known: the read may be kept
+        bool settled = false;     // the file had settled when the read began
+        ProfileFileIdentity before;
+        // The set of section names the read fills in, for a file read for a new identity,
+        // which is then read to its end once; null when there is none to fill.
+        ProfileSectionNames* names = nullptr;
+    };
+    // A read of the open `file` begins; `readStarted`: the clock before the file was opened.
+    Reading StartRead(ProfileFile& file, const ProfileTime& readStarted);
+    // The read's pass went through (a pass that failed teaches nothing): `bounds` found where
+    // `section` is in the file's text, which is its bytes (`passesBytes`) after a mark of
+    // `markLength` bytes, or text converted from them. What a file not settled gives is not
+    // kept; what was read must be all of one version of the file.
+    void Learn(ProfileFile& file, const Reading& reading, ProfileName section,
+               const ProfileScan& bounds, bool passesBytes, std::size_t markLength);
 
     void Forget();
 

@@ -2,6 +2,15 @@
 
 namespace cdafields {
 
+TextInMemory::Step TextInMemory::Next(TextSpan& span) {
+    if (!given_ && length_ > 0) {
+        given_ = true;
+        span = {text_, text_ + length_};
+        return Step::Text;
+    }
+    return endsFile_ ? Step::End : Step::Failed;
+}
+
 ProfilePassEnd RunProfilePass(ProfileTextSource& source, ProfileTextSink& sink) {
     for (;;) {
         TextSpan span{};

@@ -1,7 +1,9 @@
 // The one loop over a profile file's text: pieces of text from a source, each handed to a
-// sink, until the text ends, the sink needs no more, or the source fails. The reader, the
-// memory's reads, its reads from a kept offset and its recalls from kept text all run it.
+// sink, until the text ends, the sink needs no more, or the source fails. Every lookup, from the
+// file or from the memory's kept text, and the writer's search for a section run it.
 #pragma once
+
+#include <cstddef>
 
 namespace cdafields {
 
@@ -21,6 +23,23 @@ class ProfileTextSource {
 
   protected:
     ~ProfileTextSource() = default;
+};
+
+// Text already in memory, handed out as one piece: a section's text the memory kept, or the
+// whole file the database's writer holds. `endsFile`: the text runs to the end of the file, so
+// the pass ends there as at a file's end. Otherwise the text was only a part of the file, and
+// a sink still reading at its end needed more than it holds: that ends the pass as a failure.
+class TextInMemory final : public ProfileTextSource {
+  public:
+    TextInMemory(const unsigned char* text, std::size_t length, bool endsFile)
+        : text_(text), length_(length), endsFile_(endsFile) {}
+    Step Next(TextSpan& span) override;
+
+  private:
+    const unsigned char* text_;
+    std::size_t length_;
+    bool endsFile_;
+    bool given_ = false;
 };
 
 // Takes a file's text in pieces (ProfileScan, or scans side by side).

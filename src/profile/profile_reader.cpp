@@ -1,31 +1,47 @@
 #include "profile/profile_reader.h"
 
-#include "profile/profile_answer.h"
-#include "profile/profile_decoder.h"
 #include "profile/profile_pass.h"
 #include "profile/profile_scan.h"
 
 namespace cdafields {
 
+namespace {
+
+// The bytes of a source as an open file without an identity, which no memory could keep.
+class SourceFile final : public ProfileFile {
+  public:
+    explicit SourceFile(ProfileByteSource& source) : source_(source) {}
+    std::ptrdiff_t Read(unsigned char* into, std::size_t capacity) override {
+        return source_.Read(into, capacity);
+    }
+    std::ptrdiff_t ReadAt(std::uint64_t, unsigned char*, std::size_t) override { return -1; }
+    bool Identity(ProfileFileIdentity&) override { return false; }
+
+  private:
+    ProfileByteSource& source_;
+};
+
+// The source as the one file a lookup finds.
+class SourceOpener final : public ProfileFileOpener {
+  public:
+    explicit SourceOpener(ProfileByteSource& source) : file_(source) {}
+    bool IdentityByName(ProfileFileIdentity&) override { return true; }
+    ProfileTime Now() override { return {}; }
+    ProfileFile* Open() override { return &file_; }
+
+  private:
+    SourceFile file_;
+};
+
+}  // namespace
+
 std::int32_t ReadProfileString(ProfileByteSource& source, const char* section, const char* key,
                                const char* defaultText, char* destination,
                                std::int32_t destinationSize, unsigned char* work,
                                std::size_t workSize) {
-    if (destinationSize <= 0) {
-        return 0;
-    }
-    if (workSize < kProfileWorkMinimum) {
-        return ProfileDefaultOnly(defaultText, destination, destinationSize);
-    }
-    const auto capacity = static_cast<std::size_t>(destinationSize);
-    const auto out = reinterpret_cast<unsigned char*>(destination);
-    ProfileDecoder decoder(source, work, workSize);
-    ProfileScan scan(TrimmedProfileName(section), TrimmedProfileName(key), out, capacity);
-    if (RunProfilePass(decoder, scan) == ProfilePassEnd::Failed) {
-        return ProfileDefaultOnly(defaultText, destination, destinationSize);
-    }
-    std::size_t markLength = 0;
-    return AnswerOfScan(scan, defaultText, out, capacity, !decoder.PassesBytes(markLength));
+    SourceOpener opener(source);
+    return LookUpProfileString(opener, section, key, defaultText, destination, destinationSize,
+                               work, workSize);
 }
 
 bool FindProfileSection(const unsigned char* text, std::size_t length, const char* section,
@@ -35,9 +51,8 @@ bool FindProfileSection(const unsigned char* text, std::size_t length, const cha
         return false;
     }
     ProfileScan bounds(wanted);
-    if (bounds.Scan(text, text + length)) {
-        bounds.Finish();
-    }
+    TextInMemory whole(text, length, true);
+    RunProfilePass(whole, bounds);
     if (!bounds.entered()) {
         return false;
     }

@@ -1,8 +1,8 @@
 // Our own reader of profile (INI) files, for builds without the platform's profile service.
 // It answers as that service does, so that a database written on Windows reads the same here.
 // It touches no OS: the file's bytes come from a ProfileByteSource, which lets tests feed it
-// bytes from memory in chunks of any size. Lookups that may be remembered go through
-// LookUpProfileString (profile_lookup.h).
+// bytes from memory in chunks of any size. It is the road of every lookup
+// (LookUpProfileString, profile_lookup.h) without a memory.
 //
 // The reading rules, with a case for each, are in tests/support/profile_cases.h, the table
 // this reader and the platform's GetPrivateProfileStringA are both held to; the README sums
@@ -14,11 +14,9 @@
 
 #include "profile/profile_answer.h"
 #include "profile/profile_byte_source.h"
+#include "profile/profile_lookup.h"
 
 namespace cdafields {
-
-// The smallest work buffer the reader accepts.
-constexpr std::size_t kProfileWorkMinimum = 16;
 
 // The value of `key` in `section` of the file `source` reads, by the rules above, copied into
 // `destination` (at most destinationSize - 1 characters and a NUL); the default when the file

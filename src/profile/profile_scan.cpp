@@ -61,26 +61,39 @@ bool MayOpenWanted(const unsigned char* open, const unsigned char* end, ProfileN
     return true;
 }
 
-// The first "[" in [p, end) with only white space before it on its line and which may open
-// the section `wanted` (MayOpenWanted), or null. `clean` tells whether the line held only
-// white space before p, and is brought up to date for end. Outside the section asked for
-// nothing but its header matters, and a header needs a "[", so the scan jumps from "[" to "["
-// instead of walking the lines, and passes over other sections' headers at their first byte.
-const unsigned char* FindWantedHeader(const unsigned char* p, const unsigned char* end,
-                                      ProfileName wanted, bool& clean) {
-    for (const unsigned char* from = p;;) {
+// The first "[" in [from, end) that `accept` takes and that has only white space before it on
+// its line, or null; `begin` is where the piece starts, and `clean` tells whether its line held
+// only white space before it. A header needs a "[" that opens a line, so the search for the
+// section asked for and the set of the file's section names both jump from "[" to "[" instead
+// of walking the lines, and every line the one can take for a header the other sees too.
+template <typename Accept>
+const unsigned char* FindHeaderOpen(const unsigned char* begin, const unsigned char* from,
+                                    const unsigned char* end, bool clean, Accept accept) {
+    for (;;) {
         const void* hit = std::memchr(from, '[', static_cast<std::size_t>(end - from));
         if (hit == nullptr) {
-            break;
+            return nullptr;
         }
         const auto open = static_cast<const unsigned char*>(hit);
-        if (MayOpenWanted(open, end, wanted) && OnlyBlanksBefore(p, open, clean)) {
+        if (accept(open) && OnlyBlanksBefore(begin, open, clean)) {
             return open;
         }
         from = open + 1;
     }
-    clean = OnlyBlanksBefore(p, end, clean);
-    return nullptr;
+}
+
+// The first "[" in [p, end) that opens a line and may open the section `wanted`
+// (MayOpenWanted), or null. `clean` tells whether the line held only white space before p, and
+// is brought up to date for end. Outside the section asked for nothing but its header matters,
+// and other sections' headers are passed over at their first byte.
+const unsigned char* FindWantedHeader(const unsigned char* p, const unsigned char* end,
+                                      ProfileName wanted, bool& clean) {
+    const unsigned char* open = FindHeaderOpen(
+        p, p, end, clean, [&](const unsigned char* at) { return MayOpenWanted(at, end, wanted); });
+    if (open == nullptr) {
+        clean = OnlyBlanksBefore(p, end, clean);
+    }
+    return open;
 }
 
 }  // namespace
@@ -149,14 +162,35 @@ ProfileScan::ProfileScan(ProfileName section, ProfileName key, unsigned char* de
       key_(key),
       destination_(destination),
       capacity_(capacity),
-      // The lines before the first header form the section with the empty name.
-      mode_(section.length == 0 ? Mode::LineStart : Mode::SeekHeader),
-      section_(section),
-      entered_(section.length == 0) {}
+      section_(section) {
+    Restart();
+}
 
 ProfileScan::ProfileScan(ProfileName section)
     : ProfileScan(section, ProfileName{nullptr, 0}, nullptr, 0) {
     keys_ = false;
+}
+
+void ProfileScan::Restart() {
+    header_.Reset();
+    key_.Reset();
+    // The lines before the first header form the section with the empty name.
+    mode_ = section_.length == 0 ? Mode::LineStart : Mode::SeekHeader;
+    entered_ = section_.length == 0;
+    outcome_ = Outcome::NotFound;
+    lineClean_ = true;
+    closed_ = false;
+    headerIsWanted_ = false;
+    bracketLine_ = false;
+    valueLength_ = 0;
+    trimmedLength_ = 0;
+    lastByte_ = 0;
+    lastNonBlank_ = 0;
+    valueCut_ = false;
+    fed_ = 0;
+    headerAt_ = 0;
+    lineAt_ = 0;
+    endedByHeader_ = false;
 }
 
 bool ProfileScan::Scan(const unsigned char* p, const unsigned char* end) {
@@ -380,21 +414,16 @@ void ProfileSectionNames::Scan(const unsigned char* p, const unsigned char* end)
     if (inWord_) {
         p = TakeWord(p, end);
     }
-    // The same jumps from "[" to "[" as the search for a header, so that every line the search
-    // could take for a header gives its word.
     while (p != end) {
-        const void* hit = std::memchr(p, '[', static_cast<std::size_t>(end - p));
-        if (hit == nullptr) {
+        const unsigned char* open =
+            FindHeaderOpen(begin, p, end, cleanAtBegin, [](const unsigned char*) { return true; });
+        if (open == nullptr) {
             break;
         }
-        const auto open = static_cast<const unsigned char*>(hit);
-        p = open + 1;
-        if (OnlyBlanksBefore(begin, open, cleanAtBegin)) {
-            inWord_ = true;
-            wordStarted_ = false;
-            hash_ = kHashStart;
-            p = TakeWord(p, end);
-        }
+        inWord_ = true;
+        wordStarted_ = false;
+        hash_ = kHashStart;
+        p = TakeWord(open + 1, end);
     }
     dirty_ = !OnlyBlanksBefore(begin, end, cleanAtBegin);
 }

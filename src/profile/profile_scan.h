@@ -67,6 +67,10 @@ class ProfileScan final : public ProfileTextSink {
     ProfileScan(const ProfileScan&) = delete;
     ProfileScan& operator=(const ProfileScan&) = delete;
 
+    // Forgets all it took in, to scan another text from its start for the same names, into
+    // the same destination.
+    void Restart();
+
     // Reads on through the next piece of text; false once the answer is known.
     bool Scan(const unsigned char* p, const unsigned char* end);
     bool Take(const unsigned char* p, const unsigned char* end) override { return Scan(p, end); }
@@ -115,27 +119,29 @@ class ProfileScan final : public ProfileTextSink {
     bool keys_ = true;  // false: no line is the key asked for
     unsigned char* const destination_;
     const std::size_t capacity_;
-    Mode mode_;
     const ProfileName section_;
-    Outcome outcome_ = Outcome::NotFound;
 
-    bool lineClean_ = true;        // SeekHeader: only white space since the last line end
-    bool closed_ = false;          // Header: a "]" came after the "["
-    bool headerIsWanted_ = false;  // Header: the name up to the latest "]" is the one asked for
-    bool bracketLine_ = false;     // in the section: the line starts with "["
+    // The state of the scan, which Restart sets for the start of a text.
+    Mode mode_;
+    Outcome outcome_;
+
+    bool lineClean_;       // SeekHeader: only white space since the last line end
+    bool closed_;          // Header: a "]" came after the "["
+    bool headerIsWanted_;  // Header: the name up to the latest "]" is the one asked for
+    bool bracketLine_;     // in the section: the line starts with "["
 
     // The value: one line at most is ever gathered, since the first line with the key decides.
-    std::uint64_t valueLength_ = 0;    // bytes so far
-    std::uint64_t trimmedLength_ = 0;  // bytes up to the last non-blank one
-    unsigned char lastByte_ = 0;
-    unsigned char lastNonBlank_ = 0;
-    bool valueCut_ = false;  // a NUL ended it
+    std::uint64_t valueLength_;    // bytes so far
+    std::uint64_t trimmedLength_;  // bytes up to the last non-blank one
+    unsigned char lastByte_;
+    unsigned char lastNonBlank_;
+    bool valueCut_;  // a NUL ended it
 
-    std::uint64_t fed_ = 0;  // bytes of text taken, up to where the scan stopped
-    std::uint64_t headerAt_ = 0;
-    std::uint64_t lineAt_ = 0;  // in the section: where the latest line starting with "[" starts
-    bool entered_ = false;
-    bool endedByHeader_ = false;
+    std::uint64_t fed_;  // bytes of text taken, up to where the scan stopped
+    std::uint64_t headerAt_;
+    std::uint64_t lineAt_;  // in the section: where the latest line starting with "[" starts
+    bool entered_;
+    bool endedByHeader_;
 };
 
 // A set of the names that the headers of a file may give their sections, kept as a fixed

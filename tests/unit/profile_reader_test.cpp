@@ -551,5 +551,34 @@ TEST(ProfileMemory, KeepsNothingFromAFileThatChangedTooRecently) {
     EXPECT_EQ(0u, again.read());
 }
 
+// The guards are checked once, where a lookup comes in: a work buffer under the minimum reads
+// nothing and answers the default as it stands, for the plain reader and for a lookup whose
+// memory holds the answer alike.
+TEST(ProfileMemory, AWorkBufferUnderTheMinimumReadsNothing) {
+    const std::string bytes = "[A]\nk='v'\n";
+    Lookup lookup{"A", "k", "'none' "};
+    lookup.workSize = kProfileWorkMinimum - 1;
+    ProfileBytes plain(bytes);
+    EXPECT_EQ((Answer{6, "'none'"}), Read(plain, lookup));
+    EXPECT_EQ(0u, plain.read());
+
+    const auto memory = std::make_unique<ProfileMemory>();
+    const auto ask = [&](ProfileBytes& file, std::size_t workSize) {
+        std::vector<unsigned char> work(workSize);
+        std::vector<char> destination(16);
+        Opener opener(file, IdentityNumber(1), kSettled);
+        const std::int32_t count = LookUpProfileString(
+            *memory, opener, "A", "k", "'none' ", destination.data(), 16, work.data(), work.size());
+        return Answer{count, destination.data()};
+    };
+    ProfileBytes first = KnownFile(bytes, {IdentityNumber(1)});
+    EXPECT_EQ((Answer{1, "v"}), ask(first, 64 * 1024));
+    ProfileBytes again = KnownFile(bytes, {IdentityNumber(1)});
+    EXPECT_EQ((Answer{1, "v"}), ask(again, 64 * 1024));
+    EXPECT_EQ(0u, again.read());  // the memory holds the answer
+    EXPECT_EQ((Answer{6, "'none'"}), ask(again, kProfileWorkMinimum - 1));
+    EXPECT_EQ(0u, again.read());
+}
+
 }  // namespace
 }  // namespace cdafields
