@@ -99,7 +99,7 @@ run "--db into a folder that is not there" 2 "$stage/none: no such folder" \
 
 # A database another program wrote, and a file name, with control characters: the plugin's
 # table shows each as its code, and the line saying why a file failed stays one line.
-printf '[8A0F2C1D]\nartist=The\e[31m Lanterns\ntitle=Lights\a\n2=Slow\x7fTide\n' >"$database"
+printf '[1034A6B]\nartist=The\e[31m Lanterns\ntitle=Lights\a\n2=Slow\x7fTide\n' >"$database"
 run "a database's control characters in the table" 0 '\[artist\] +The\\x1B\[31m Lanterns$' \
     '\[cd title\] +Lights\\x07$' '\[track title\] +Slow\\x7FTide$' -- "$source/examples/track03.cda"
 run "a file name with a line break" 1 '^[^ ].*/a\\x0Ab\.cda$' \
