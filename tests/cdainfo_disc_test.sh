@@ -17,6 +17,7 @@ cp "$examples/cdplayer.ini" "$stage/with/"
 cp "$examples"/track0[1235].cda "$stage/gap/"
 # Files a host would not ask about beside the disc: passed over, whatever their names.
 cp "$examples"/track*.cda "$stage/strays/"
+mv "$stage/strays/track12.cda" "$stage/strays/TRACK12.CDA"  # the extension in any letter case
 printf 'not a track' >"$stage/strays/cover.jpg"
 printf 'short' >"$stage/strays/track13.CDA"
 head -c 44 /dev/zero >"$stage/strays/desktop.ini"
