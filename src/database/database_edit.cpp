@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "profile/profile_reader.h"
+#include "database/section_place.h"
 #include "profile/profile_scan.h"
 
 namespace cdafields::database {

@@ -1,8 +1,5 @@
 #include "profile/profile_reader.h"
 
-#include "profile/profile_pass.h"
-#include "profile/profile_scan.h"
-
 namespace cdafields {
 
 namespace {
@@ -42,23 +39,6 @@ std::int32_t ReadProfileString(ProfileByteSource& source, const char* section, c
     SourceOpener opener(source);
     return LookUpProfileString(opener, section, key, defaultText, destination, destinationSize,
                                work, workSize);
-}
-
-bool FindProfileSection(const unsigned char* text, std::size_t length, const char* section,
-                        ProfileSectionPlace& place) {
-    const ProfileName wanted = TrimmedProfileName(section);
-    if (wanted.length == 0) {
-        return false;
-    }
-    ProfileScan bounds(wanted);
-    TextInMemory whole(text, length, true);
-    RunProfilePass(whole, bounds);
-    if (!bounds.entered()) {
-        return false;
-    }
-    place.begin = bounds.headerAt();
-    place.end = bounds.sectionEndAt();
-    return true;
 }
 
 }  // namespace cdafields

@@ -30,16 +30,4 @@ std::int32_t ReadProfileString(ProfileByteSource& source, const char* section, c
                                std::int32_t destinationSize, unsigned char* work,
                                std::size_t workSize);
 
-// Where `section` is in a file's text, found by the scan lookups make, in bytes from the text's
-// start: from the "[" of its header (the first header that gives the name) to the "[" of the
-// next header, or to the text's end. False when the text has no such section. The text is the
-// file's bytes after any UTF-8 mark; the writer of the database hands UTF-16 files in as one
-// byte per code unit, so that the offsets are the units'.
-struct ProfileSectionPlace {
-    std::uint64_t begin = 0;
-    std::uint64_t end = 0;
-};
-bool FindProfileSection(const unsigned char* text, std::size_t length, const char* section,
-                        ProfileSectionPlace& place);
-
 }  // namespace cdafields

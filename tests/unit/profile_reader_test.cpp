@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "database/section_place.h"
 #include "profile/profile_lookup.h"
 #include "profile/profile_reader.h"
 #include "profile_bytes.h"
@@ -304,6 +305,8 @@ TEST(ProfileReader, FindsWhereASectionStartsAndEndsInTheText) {
         {"a name that only starts the same", "[AB]\nk=1\n", "A", false, 0, 0},
         {"no name", "k=1\n[A]\n", "", false, 0, 0},
     };
+    using database::FindProfileSection;
+    using database::ProfileSectionPlace;
     for (const auto& c : cases) {
         ProfileSectionPlace place;
         const auto text = reinterpret_cast<const unsigned char*>(c.text.data());
