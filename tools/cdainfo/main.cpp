@@ -21,6 +21,7 @@
 #include "plugin_choice.h"
 #include "report.h"
 #include "say.h"
+#include "standard_output.h"
 #include "visible_text.h"
 
 namespace {
@@ -253,6 +254,7 @@ int Run(int argc, char** argv) {
 // Memory the system will not give ends the run with a line and the status of a refusal, never
 // with an abort.
 int main(int argc, char** argv) {
+    cdainfo::BufferStandardOutput();
     try {
         return Run(argc, argv);
     } catch (const std::bad_alloc&) {

@@ -65,6 +65,7 @@ std::wstring ConsoleLine(const std::string& line, TextKind kind) {
 }
 
 void WriteErrorLine(const std::string& line, TextKind kind) {
+    std::cout.flush();
     const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
     DWORD mode = 0;
     if (error != INVALID_HANDLE_VALUE && error != nullptr && GetConsoleMode(error, &mode)) {
@@ -151,6 +152,7 @@ const cdafields::database::AnsiEncoder& SystemAnsiEncoder() {
 }
 #else
 void WriteErrorLine(const std::string& line, TextKind /*kind*/) {
+    std::cout.flush();
     std::cerr << line << '\n';
 }
 

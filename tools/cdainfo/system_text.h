@@ -25,9 +25,9 @@ enum class TextKind {
     kUtf8,
 };
 
-// `line` and a line end on standard error. On a Windows console, through the wide console
-// call, so that the console's own code page (the OEM one, not the ANSI one) garbles nothing;
-// elsewhere as the bytes they are.
+// `line` and a line end on standard error, after what standard output holds. On a Windows console,
+// through the wide console call, so that the console's own code page (the OEM one, not the ANSI
+// one) garbles nothing; elsewhere as the bytes they are.
 void WriteErrorLine(const std::string& line, TextKind kind);
 
 #if defined(_WIN32)
