@@ -13,17 +13,9 @@ std::string Named(const DiscTrack& track) {
     return "track " + std::to_string(track.track) + " (" + track.file + ")";
 }
 
-std::int64_t Offset(const DiscTrack& track) {
-    return track.sectorStart + kPregapFrames;
-}
-
-std::int64_t End(const DiscTrack& track) {
-    return static_cast<std::int64_t>(track.sectorStart) + track.lengthFrames;
-}
-
 std::string InconsistentRecord(const DiscFiles& disc) {
     for (const DiscTrack& track : disc.tracks) {
-        if (RedBookFrames(track.redBookStart) != Offset(track)) {
+        if (RedBookFrames(track.redBookStart) != TrackOffset(track)) {
             const RedBookTime& t = track.redBookStart;
             char start[48];
             std::snprintf(start, sizeof start, "%02d:%02d.%02d", t.minute, t.second, t.frame);
@@ -66,7 +58,7 @@ std::string OverlapOrHole(const DiscFiles& disc) {
     for (std::size_t i = 1; i < disc.tracks.size(); ++i) {
         const DiscTrack& before = disc.tracks[i - 1];
         const DiscTrack& after = disc.tracks[i];
-        const std::int64_t end = End(before);
+        const std::int64_t end = TrackEnd(before);
         const std::string pair =
             "tracks " + std::to_string(before.track) + " and " + std::to_string(after.track);
         if (after.sectorStart < end) {
@@ -187,9 +179,9 @@ DiscVerdict CheckDisc(const DiscFiles& disc, bool enhanced) {
     TableOfContents toc;
     toc.firstTrack = disc.tracks.front().track;
     toc.lastTrack = disc.tracks.back().track;
-    toc.leadOut = End(disc.tracks.back()) + kPregapFrames;
+    toc.leadOut = TrackEnd(disc.tracks.back()) + kPregapFrames;
     for (const DiscTrack& track : disc.tracks) {
-        toc.offsets.push_back(Offset(track));
+        toc.offsets.push_back(TrackOffset(track));
     }
     DiscVerdict verdict;
     verdict.fault = LeadOutPastEveryCd(toc.leadOut);

@@ -33,6 +33,15 @@ struct DiscTrack {
     std::int32_t lengthFrames = 0;
 };
 
+// Where the track starts as both databases count it (its offset: the pre-gap counted), and the
+// sector after its last one.
+inline std::int64_t TrackOffset(const DiscTrack& track) {
+    return static_cast<std::int64_t>(track.sectorStart) + kPregapFrames;
+}
+inline std::int64_t TrackEnd(const DiscTrack& track) {
+    return static_cast<std::int64_t>(track.sectorStart) + track.lengthFrames;
+}
+
 // The frames of a Red-Book time; -1 when the time is not one a disc can hold (a second past
 // 59 or a frame past 74), which would let two different times name one frame.
 std::int64_t RedBookFrames(const RedBookTime& time);

@@ -12,7 +12,6 @@ namespace {
 
 using cdafields::disc::DiscTrack;
 using cdafields::disc::FramesText;
-using cdafields::disc::kPregapFrames;
 
 std::string SerialText(std::uint32_t serial) {
     const cdafields::NumberText text = cdafields::SerialText(serial);
@@ -27,9 +26,7 @@ std::string NoFreedbId(const DiscReport& disc) {
 }
 
 std::int64_t TotalFrames(const DiscReport& disc) {
-    const DiscTrack& last = disc.tracks.back();
-    return static_cast<std::int64_t>(last.sectorStart) + last.lengthFrames -
-           disc.tracks.front().sectorStart;
+    return cdafields::disc::TrackEnd(disc.tracks.back()) - disc.tracks.front().sectorStart;
 }
 
 std::string OffsetsText(const cdafields::disc::TableOfContents& toc, const char* separator) {
@@ -53,7 +50,7 @@ void PrintDisc(std::ostream& out, const DiscReport& disc) {
         char line[160];
         std::snprintf(
             line, sizeof line, "  track %-2d      start %s (sector %6d)  length %s (%6d frames)  ",
-            static_cast<int>(track.track), FramesText(track.sectorStart + kPregapFrames).c_str(),
+            static_cast<int>(track.track), FramesText(cdafields::disc::TrackOffset(track)).c_str(),
             static_cast<int>(track.sectorStart), FramesText(track.lengthFrames).c_str(),
             static_cast<int>(track.lengthFrames));
         out << line << VisibleText(track.file) << '\n';
@@ -94,7 +91,7 @@ void PrintDiscJsonObject(std::ostream& out, const DiscReport& disc) {
         const DiscTrack& track = disc.tracks[i];
         out << "    {\"track\": " << track.track << ", \"file\": " << JsonString(track.file)
             << ", \"start_sector\": " << track.sectorStart
-            << ", \"start\": " << JsonString(FramesText(track.sectorStart + kPregapFrames))
+            << ", \"start\": " << JsonString(FramesText(cdafields::disc::TrackOffset(track)))
             << ", \"length_frames\": " << track.lengthFrames
             << ", \"length\": " << JsonString(FramesText(track.lengthFrames)) << '}'
             << (i + 1 < disc.tracks.size() ? "," : "") << '\n';
