@@ -27,9 +27,9 @@
 #include <vector>
 
 #include "cdplayer_database.h"
-#include "database_fill.h"
+#include "disc_command/database_fill.h"
 #include "disc_fixture.h"
-#include "plugin_library.h"
+#include "plugin_host/plugin_library.h"
 #include "track_builder.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "database_file.h"
-#include "database_fill.h"
+#include "disc_command/database_file.h"
+#include "disc_command/database_fill.h"
 #include "installed_plugin.h"
 #include "temp_folder.h"
 #include "track_builder.h"

@@ -14,7 +14,7 @@
 #include "disc/musicbrainz_id.h"
 #include "disc_fixture.h"
 #include "libdiscid_oracle.h"
-#include "platform_digest.h"
+#include "system/system_digest.h"
 #include "temp_folder.h"
 #include "text/number_text.h"
 

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "plugin_library.h"
+#include "plugin_host/plugin_library.h"
 
 namespace testing_support {
 

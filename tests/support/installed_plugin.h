@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "plugin_library.h"
+#include "plugin_host/plugin_library.h"
 #include "query.h"
 #include "temp_folder.h"
 

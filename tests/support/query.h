@@ -8,7 +8,7 @@
 #include "cdafields/content_plugin.h"
 #include "guarded_buffer.h"
 #include "host_plugin.h"
-#include "plugin_library.h"
+#include "plugin_host/plugin_library.h"
 
 namespace testing_support {
 

@@ -12,7 +12,7 @@
 #include "disc/freedb_id.h"
 #include "disc/musicbrainz_id.h"
 #include "disc_fixture.h"
-#include "platform_digest.h"
+#include "system/system_digest.h"
 
 namespace cdafields::disc {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "visible_text.h"
+#include "plugin_host/visible_text.h"
 
 namespace cdainfo {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "system_text.h"
+#include "system/system_text.h"
 
 namespace cdainfo {
 namespace {

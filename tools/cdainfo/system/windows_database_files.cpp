@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "system/system_database_files.h"
-#include "system_file.h"
-#include "system_text.h"
+#include "system/system_file.h"
+#include "system/system_text.h"
 
 namespace cdainfo {
 

@@ -1,4 +1,4 @@
-#include "plugin_binary.h"
+#include "plugin_host/plugin_binary.h"
 
 #include <cstdint>
 

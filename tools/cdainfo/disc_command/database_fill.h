@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "database/disc_section.h"
-#include "disc_report.h"
-#include "disc_titles.h"
+#include "disc_command/disc_report.h"
+#include "disc_command/disc_titles.h"
 
 namespace cdainfo {
 

@@ -1,12 +1,12 @@
-#include "report.h"
+#include "plugin_host/report.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "system_text.h"
+#include "system/system_text.h"
 #include "text/utf8_sequence.h"
-#include "visible_text.h"
+#include "plugin_host/visible_text.h"
 
 namespace cdainfo {
 

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "platform_digest.h"
+#include "system/system_digest.h"
 
 namespace cdainfo {
 

@@ -1,9 +1,9 @@
-#include "plugin_choice.h"
+#include "plugin_host/plugin_choice.h"
 
 #include <filesystem>
 
-#include "plugin_binary.h"
-#include "system_file.h"
+#include "plugin_host/plugin_binary.h"
+#include "system/system_file.h"
 
 namespace cdainfo {
 

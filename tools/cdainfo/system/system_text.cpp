@@ -1,4 +1,4 @@
-#include "system_text.h"
+#include "system/system_text.h"
 
 #if defined(_WIN32)
 #include <windows.h>

@@ -1,14 +1,14 @@
-#include "database_fill.h"
+#include "disc_command/database_fill.h"
 
 #include <sstream>
 
 #include "database/database_edit.h"
-#include "database_file.h"
-#include "report.h"
-#include "say.h"
-#include "system_text.h"
+#include "disc_command/database_file.h"
+#include "plugin_host/report.h"
+#include "plugin_host/say.h"
+#include "system/system_text.h"
 #include "text/number_text.h"
-#include "visible_text.h"
+#include "plugin_host/visible_text.h"
 
 namespace cdainfo {
 

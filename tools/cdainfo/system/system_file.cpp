@@ -1,4 +1,4 @@
-#include "system_file.h"
+#include "system/system_file.h"
 
 #if defined(_WIN32)
 #include <windows.h>

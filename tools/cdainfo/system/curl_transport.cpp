@@ -4,7 +4,7 @@
 #include <ctime>
 #include <thread>
 
-#include "service_transport.h"
+#include "system/service_transport.h"
 
 namespace cdainfo {
 

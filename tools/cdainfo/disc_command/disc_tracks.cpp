@@ -1,11 +1,11 @@
-#include "disc_tracks.h"
+#include "disc_command/disc_tracks.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
-#include "report.h"
+#include "plugin_host/report.h"
 
 namespace cdainfo {
 

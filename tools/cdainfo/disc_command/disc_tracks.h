@@ -5,7 +5,7 @@
 #include <string>
 
 #include "disc/disc_track.h"
-#include "plugin_library.h"
+#include "plugin_host/plugin_library.h"
 
 namespace cdainfo {
 

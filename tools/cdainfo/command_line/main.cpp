@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
-#include "database_fill.h"
-#include "disc_command.h"
-#include "file_error_reason.h"
+#include "disc_command/database_fill.h"
+#include "disc_command/disc_command.h"
+#include "plugin_host/file_error_reason.h"
 #include "lookup/service_address.h"
-#include "options.h"
-#include "platform_digest.h"
-#include "plugin_choice.h"
-#include "report.h"
-#include "say.h"
-#include "standard_output.h"
-#include "visible_text.h"
+#include "command_line/options.h"
+#include "system/system_digest.h"
+#include "plugin_host/plugin_choice.h"
+#include "plugin_host/report.h"
+#include "plugin_host/say.h"
+#include "system/standard_output.h"
+#include "plugin_host/visible_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "visible_text.h"
+#include "plugin_host/visible_text.h"
 
 namespace cdainfo {
 

@@ -1,4 +1,4 @@
-#include "disc_command.h"
+#include "disc_command/disc_command.h"
 
 #include <functional>
 #include <optional>
@@ -8,13 +8,13 @@
 #include "disc/disc_grouping.h"
 #include "disc/freedb_id.h"
 #include "disc/musicbrainz_id.h"
-#include "disc_report.h"
-#include "disc_titles.h"
-#include "disc_tracks.h"
-#include "file_error_reason.h"
+#include "disc_command/disc_report.h"
+#include "disc_command/disc_titles.h"
+#include "disc_command/disc_tracks.h"
+#include "plugin_host/file_error_reason.h"
 #include "lookup/musicbrainz_client.h"
-#include "say.h"
-#include "service_transport.h"
+#include "plugin_host/say.h"
+#include "system/service_transport.h"
 
 namespace cdainfo {
 

@@ -1,10 +1,10 @@
-#include "disc_report.h"
+#include "disc_command/disc_report.h"
 
 #include <cstdio>
 
-#include "report.h"
+#include "plugin_host/report.h"
 #include "text/number_text.h"
-#include "visible_text.h"
+#include "plugin_host/visible_text.h"
 
 namespace cdainfo {
 

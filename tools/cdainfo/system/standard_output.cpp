@@ -1,4 +1,4 @@
-#include "standard_output.h"
+#include "system/standard_output.h"
 
 #include <cstdio>
 

@@ -1,14 +1,14 @@
-#include "disc_titles.h"
+#include "disc_command/disc_titles.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 
-#include "report.h"
-#include "system_text.h"
+#include "plugin_host/report.h"
+#include "system/system_text.h"
 #include "titles/title_source.h"
-#include "visible_text.h"
+#include "plugin_host/visible_text.h"
 
 namespace cdainfo {
 

@@ -1,8 +1,8 @@
-#include "file_error_reason.h"
+#include "plugin_host/file_error_reason.h"
 
 #include <cstring>
 
-#include "system_file.h"
+#include "system/system_file.h"
 
 namespace cdainfo {
 

@@ -1,4 +1,4 @@
-#include "plugin_library.h"
+#include "plugin_host/plugin_library.h"
 
 #if defined(_WIN32)
 #include <windows.h>
@@ -8,7 +8,7 @@
 #include <unistd.h>
 #endif
 
-#include "system_file.h"
+#include "system/system_file.h"
 
 namespace cdainfo {
 

@@ -9,7 +9,7 @@
 
 #include "disc/disc_track.h"
 #include "disc/table_of_contents.h"
-#include "disc_tracks.h"
+#include "disc_command/disc_tracks.h"
 
 namespace cdainfo {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "database_fill.h"
+#include "disc_command/database_fill.h"
 #include "disc/digest_services.h"
-#include "plugin_library.h"
+#include "plugin_host/plugin_library.h"
 
 namespace cdainfo {
 

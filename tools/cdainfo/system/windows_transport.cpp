@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "service_transport.h"
-#include "system_text.h"
+#include "system/service_transport.h"
+#include "system/system_text.h"
 
 namespace cdainfo {
 

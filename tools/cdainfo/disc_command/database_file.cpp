@@ -1,7 +1,7 @@
-#include "database_file.h"
+#include "disc_command/database_file.h"
 
 #include "system/system_database_files.h"
-#include "system_text.h"
+#include "system/system_text.h"
 
 namespace cdainfo {
 
