@@ -5,6 +5,7 @@
 #include <string>
 
 #include "plugin_host/plugin_library.h"
+#include "system/system_library.h"
 
 namespace testing_support {
 

@@ -12,17 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "command_line/options.h"
 #include "disc_command/database_fill.h"
 #include "disc_command/disc_command.h"
-#include "plugin_host/file_error_reason.h"
 #include "lookup/service_address.h"
-#include "command_line/options.h"
-#include "system/system_digest.h"
+#include "plugin_host/file_error_reason.h"
 #include "plugin_host/plugin_choice.h"
 #include "plugin_host/report.h"
 #include "plugin_host/say.h"
-#include "system/standard_output.h"
 #include "plugin_host/visible_text.h"
+#include "system/standard_output.h"
+#include "system/system_digest.h"
 
 namespace {
 
@@ -239,7 +239,7 @@ int Run(int argc, char** argv) {
     }
     switch (options.mode) {
         case cdainfo::Mode::Help:
-            std::cout << cdainfo::kUsage;
+            std::cout << cdainfo::UsageText();
             return Finish(0);
         case cdainfo::Mode::Version:
             return ShowVersion(options);

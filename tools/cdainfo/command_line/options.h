@@ -45,6 +45,6 @@ struct Options {
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
 
 // The text --help prints.
-extern const char kUsage[];
+std::string UsageText();
 
 }  // namespace cdainfo

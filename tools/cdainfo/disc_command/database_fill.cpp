@@ -6,16 +6,14 @@
 #include "disc_command/database_file.h"
 #include "plugin_host/report.h"
 #include "plugin_host/say.h"
-#include "system/system_text.h"
-#include "text/number_text.h"
 #include "plugin_host/visible_text.h"
+#include "system/system_text.h"
 
 namespace cdainfo {
 
 namespace {
 
 namespace database = cdafields::database;
-namespace titles = cdafields::titles;
 using database::Edit;
 
 // How long a fill waits for another to finish with the database.
@@ -57,22 +55,6 @@ int Refusal(const Edit& edit, const std::string& path, const std::string& serial
 }
 
 }  // namespace
-
-database::DiscSection SectionOfDisc(const DiscReport& report, const DiscTitles& found) {
-    const titles::Candidate& chosen = found.match.candidates.front();
-    const titles::Release& release = found.source.releases[chosen.release];
-    const titles::Medium& medium = release.media[chosen.medium];
-    database::DiscSection section;
-    const cdafields::NumberText serial = cdafields::SerialText(report.serial);
-    section.serial.assign(serial.chars, serial.length);
-    section.artist = titles::CreditText(release.artist);
-    section.title = release.title;
-    for (std::size_t i = 0; i < report.tracks.size(); ++i) {
-        section.tracks.push_back(
-            i < medium.tracks.size() ? titles::ShownTrackTitle(release, medium.tracks[i]) : "");
-    }
-    return section;
-}
 
 FillResult FillDatabase(const database::DiscSection& section, const FillOptions& options,
                         const std::string& pluginPath) {

@@ -18,11 +18,6 @@ struct FillOptions {
     bool dryRun = false;
 };
 
-// The section for the disc of `report` from the release `titles` chose: the serial as field 8
-// looks it up, the release's credited artist and title, one title per track of the disc
-// (`Artist / Title` for a track of another artist; empty for one the release lacks).
-cdafields::database::DiscSection SectionOfDisc(const DiscReport& report, const DiscTitles& titles);
-
 struct FillResult {
     int status = 0;        // 0 written (or shown), 2 not written, 5 the section exists or the lock
     std::string database;  // the file written, or that would be

@@ -11,10 +11,11 @@
 #include "disc_command/disc_report.h"
 #include "disc_command/disc_titles.h"
 #include "disc_command/disc_tracks.h"
-#include "plugin_host/file_error_reason.h"
 #include "lookup/musicbrainz_client.h"
+#include "plugin_host/file_error_reason.h"
 #include "plugin_host/say.h"
 #include "system/service_transport.h"
+#include "titles/release_section.h"
 
 namespace cdainfo {
 
@@ -136,8 +137,12 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& 
     }
     std::optional<FillResult> fill;
     if (options.fill && matched && TitlesStatus(*found) == 0) {
-        fill = FillDatabase(SectionOfDisc(reports.front(), *found), options.fillOptions,
-                            options.pluginPath);
+        const titles::Candidate& chosen = found->match.candidates.front();
+        const titles::Release& release = found->source.releases[chosen.release];
+        const auto section =
+            titles::SectionOfRelease(reports.front().serial, reports.front().tracks.size(), release,
+                                     release.media[chosen.medium]);
+        fill = FillDatabase(section, options.fillOptions, options.pluginPath);
     }
     const bool dryRun = options.fillOptions.dryRun;
     if (options.json) {

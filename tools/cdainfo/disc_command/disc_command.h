@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "disc_command/database_fill.h"
 #include "disc/digest_services.h"
+#include "disc_command/database_fill.h"
 #include "plugin_host/plugin_library.h"
 
 namespace cdainfo {

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "plugin_host/report.h"
-#include "text/number_text.h"
 #include "plugin_host/visible_text.h"
+#include "text/number_text.h"
 
 namespace cdainfo {
 

@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "plugin_host/report.h"
+#include "plugin_host/visible_text.h"
 #include "system/system_text.h"
 #include "titles/title_source.h"
-#include "plugin_host/visible_text.h"
 
 namespace cdainfo {
 

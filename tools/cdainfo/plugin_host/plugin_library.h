@@ -35,10 +35,6 @@ class PluginLibrary {
 // The plugin's file name on this platform.
 const char* PluginFileName();
 
-// The folder holding the running executable, with a trailing separator; empty when the
-// system cannot tell.
-std::string ExecutableFolder();
-
 // Where cdainfo looks for the plugin when none is named, in order: beside itself under the
 // build's name (the build tree) and under the package's name (an unpacked package), then where
 // the Linux install puts it (PREFIX/bin/cdainfo, PREFIX/lib/cdafields/cdafields.wdx) and where

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "plugin_host/visible_text.h"
 #include "system/system_text.h"
 #include "text/utf8_sequence.h"
-#include "plugin_host/visible_text.h"
 
 namespace cdainfo {
 

@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "system/system_text.h"
 #include "plugin_host/visible_text.h"
+#include "system/system_text.h"
 
 namespace cdainfo {
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cdainfo {
@@ -22,6 +23,13 @@ struct FileLook {
     Outcome outcome = Unreadable;
     std::string systemReason;  // the system's own words, when it gave any
     std::vector<unsigned char> head;
+
+    static FileLook Failed(Outcome outcome, std::string reason) {
+        FileLook look;
+        look.outcome = outcome;
+        look.systemReason = std::move(reason);
+        return look;
+    }
 };
 
 // How to open the file. `AsTheTrackReader` opens as the plugin does (on Windows without

@@ -1,15 +1,12 @@
 #include "system/system_text.h"
 
-#if defined(_WIN32)
 #include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
-#endif
 
 namespace cdainfo {
 
-#if defined(_WIN32)
 std::wstring WideText(const std::string& text, unsigned codePage) {
     if (text.empty()) {
         return std::wstring();
@@ -150,19 +147,5 @@ const cdafields::database::AnsiEncoder& SystemAnsiEncoder() {
     static const WindowsAnsiEncoder encoder;
     return encoder;
 }
-#else
-void WriteErrorLine(const std::string& line, TextKind /*kind*/) {
-    std::cout.flush();
-    std::cerr << line << '\n';
-}
-
-std::string SystemTextToUtf8(const std::string& text) {
-    return text;
-}
-
-std::string Utf8ToSystemText(const std::string& text) {
-    return text;
-}
-#endif
 
 }  // namespace cdainfo
