@@ -4,7 +4,6 @@
 
 #include "database/database_edit.h"
 #include "disc_command/database_file.h"
-#include "plugin_host/report.h"
 #include "plugin_host/say.h"
 #include "plugin_host/visible_text.h"
 #include "system/system_text.h"
@@ -148,17 +147,17 @@ void PrintFillTable(std::ostream& out, const FillResult& fill, bool dryRun) {
     out << Utf8ToSystemText(lines.str());
 }
 
-void PrintFillJson(std::ostream& out, const FillResult& fill, bool dryRun) {
-    out << "{\"database\": " << JsonString(fill.database)
-        << ", \"dry_run\": " << (dryRun ? "true" : "false")
-        << ", \"outcome\": " << (fill.outcome.empty() ? "null" : JsonString(fill.outcome))
-        << ", \"encoding\": " << (fill.encoding.empty() ? "null" : JsonString(fill.encoding))
-        << ", \"section\": " << (fill.section.empty() ? "null" : JsonUtf8String(fill.section))
-        << ", \"cut\": [";
-    for (std::size_t i = 0; i < fill.cut.size(); ++i) {
-        out << (i > 0 ? ", " : "") << JsonString(fill.cut[i]);
+Json FillObject(const FillResult& fill, bool dryRun) {
+    Json cut = Json::array();
+    for (const std::string& key : fill.cut) {
+        cut.push_back(JsonText(key, TextKind::kUtf8));
     }
-    out << "]}";
+    return {{"database", JsonText(fill.database, TextKind::kSystem)},
+            {"dry_run", dryRun},
+            {"outcome", JsonTextOrNull(fill.outcome, TextKind::kUtf8)},
+            {"encoding", JsonTextOrNull(fill.encoding, TextKind::kUtf8)},
+            {"section", JsonTextOrNull(fill.section, TextKind::kUtf8)},
+            {"cut", cut}};
 }
 
 }  // namespace cdainfo

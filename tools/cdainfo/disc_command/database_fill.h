@@ -9,6 +9,7 @@
 #include "database/disc_section.h"
 #include "disc_command/disc_report.h"
 #include "disc_command/disc_titles.h"
+#include "plugin_host/json_document.h"
 
 namespace cdainfo {
 
@@ -38,6 +39,6 @@ const std::string& WrittenDatabase();
 
 // The lines that report a fill below the disc's titles, and its JSON object.
 void PrintFillTable(std::ostream& out, const FillResult& fill, bool dryRun);
-void PrintFillJson(std::ostream& out, const FillResult& fill, bool dryRun);
+Json FillObject(const FillResult& fill, bool dryRun);
 
 }  // namespace cdainfo

@@ -1,6 +1,5 @@
 #include "disc_command/disc_command.h"
 
-#include <functional>
 #include <optional>
 
 #include "disc/attach_address.h"
@@ -146,26 +145,15 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& 
     }
     const bool dryRun = options.fillOptions.dryRun;
     if (options.json) {
-        const std::function<void(std::ostream&)> members = [&](std::ostream& json) {
-            json << ",\n \"passed_over\": " << options.passedOver;
-            if (found) {
-                json << ",\n \"titles\": ";
-                if (matched) {
-                    PrintTitlesJson(json, *found);
-                } else {
-                    json << "null";
-                }
-                if (options.fill) {
-                    json << ",\n \"fill\": ";
-                    if (fill) {
-                        PrintFillJson(json, *fill, dryRun);
-                    } else {
-                        json << "null";
-                    }
-                }
+        Json document = DiscDocument(reports, problems);
+        document["passed_over"] = options.passedOver;
+        if (found) {
+            document["titles"] = matched ? TitlesObject(*found) : Json();
+            if (options.fill) {
+                document["fill"] = fill ? FillObject(*fill, dryRun) : Json();
             }
-        };
-        PrintDiscJson(out, reports, problems, members);
+        }
+        WriteJson(out, document);
     } else {
         PrintDiscTable(out, reports, problems);
         if (matched) {

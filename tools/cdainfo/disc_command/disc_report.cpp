@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "plugin_host/report.h"
+#include "plugin_host/json_document.h"
 #include "plugin_host/visible_text.h"
 #include "text/number_text.h"
 
@@ -72,44 +72,42 @@ void PrintDisc(std::ostream& out, const DiscReport& disc) {
     }
 }
 
-std::string JsonOrNull(const std::string& text) {
-    return text.empty() ? "null" : JsonString(text);
-}
-
-void PrintDiscJsonObject(std::ostream& out, const DiscReport& disc) {
-    out << "  {\"serial\": \"" << SerialText(disc.serial)
-        << "\", \"fault\": " << JsonOrNull(disc.fault)
-        << ", \"whole\": " << (disc.fault.empty() ? "true" : "false");
+Json DiscObject(const DiscReport& disc) {
+    const cdafields::NumberText serial = cdafields::SerialText(disc.serial);
+    Json object = {{"serial", std::string(serial.chars, serial.length)},
+                   {"fault", JsonTextOrNull(disc.fault, TextKind::kSystem)},
+                   {"whole", disc.fault.empty()}};
     if (!disc.fault.empty()) {
-        out << '}';
-        return;
+        return object;
     }
     const auto& toc = disc.toc;
-    out << ",\n   \"first_track\": " << toc.firstTrack << ", \"last_track\": " << toc.lastTrack
-        << ", \"tracks\": [\n";
-    for (std::size_t i = 0; i < disc.tracks.size(); ++i) {
-        const DiscTrack& track = disc.tracks[i];
-        out << "    {\"track\": " << track.track << ", \"file\": " << JsonString(track.file)
-            << ", \"start_sector\": " << track.sectorStart
-            << ", \"start\": " << JsonString(FramesText(cdafields::disc::TrackOffset(track)))
-            << ", \"length_frames\": " << track.lengthFrames
-            << ", \"length\": " << JsonString(FramesText(track.lengthFrames)) << '}'
-            << (i + 1 < disc.tracks.size() ? "," : "") << '\n';
+    object["first_track"] = toc.firstTrack;
+    object["last_track"] = toc.lastTrack;
+    Json& tracks = object["tracks"] = Json::array();
+    for (const DiscTrack& track : disc.tracks) {
+        tracks.push_back({{"track", track.track},
+                          {"file", JsonText(track.file, TextKind::kSystem)},
+                          {"start_sector", track.sectorStart},
+                          {"start", FramesText(cdafields::disc::TrackOffset(track))},
+                          {"length_frames", track.lengthFrames},
+                          {"length", FramesText(track.lengthFrames)}});
     }
-    out << "   ],\n   \"total_frames\": " << TotalFrames(disc)
-        << ", \"total_time\": " << JsonString(FramesText(TotalFrames(disc)))
-        << ",\n   \"toc\": {\"first\": " << toc.firstTrack << ", \"last\": " << toc.lastTrack
-        << ", \"lead_out\": " << toc.leadOut << ", \"offsets\": [" << OffsetsText(toc, ", ")
-        << "]},\n   \"enhanced\": " << (disc.enhanced ? "true" : "false")
-        << ", \"musicbrainz_id\": " << JsonString(disc.musicBrainzId)
-        << ", \"freedb_id\": " << (disc.enhanced ? "null" : JsonString(disc.freedbId))
-        << ",\n   \"attach_url\": " << JsonString(disc.attachAddress) << ",\n   \"database\": ";
-    if (!disc.database.Found()) {
-        out << "null}";
-    } else {
-        out << "{\"title\": " << JsonOrNull(disc.database.title)
-            << ", \"artist\": " << JsonOrNull(disc.database.artist) << "}}";
-    }
+    object["total_frames"] = TotalFrames(disc);
+    object["total_time"] = FramesText(TotalFrames(disc));
+    object["toc"] = {{"first", toc.firstTrack},
+                     {"last", toc.lastTrack},
+                     {"lead_out", toc.leadOut},
+                     {"offsets", toc.offsets}};
+    object["enhanced"] = disc.enhanced;
+    object["musicbrainz_id"] = disc.musicBrainzId;
+    object["freedb_id"] = disc.enhanced ? Json() : Json(disc.freedbId);
+    object["attach_url"] = disc.attachAddress;
+    object["database"] =
+        disc.database.Found()
+            ? Json{{"title", JsonTextOrNull(disc.database.title, TextKind::kSystem)},
+                   {"artist", JsonTextOrNull(disc.database.artist, TextKind::kSystem)}}
+            : Json();
+    return object;
 }
 
 }  // namespace
@@ -128,25 +126,16 @@ void PrintDiscTable(std::ostream& out, const std::vector<DiscReport>& discs,
     }
 }
 
-void PrintDiscJson(std::ostream& out, const std::vector<DiscReport>& discs,
-                   const std::vector<FileProblem>& problems,
-                   const std::function<void(std::ostream&)>& members) {
-    out << "{\"discs\": [\n";
-    for (std::size_t i = 0; i < discs.size(); ++i) {
-        PrintDiscJsonObject(out, discs[i]);
-        out << (i + 1 < discs.size() ? "," : "") << '\n';
+Json DiscDocument(const std::vector<DiscReport>& discs, const std::vector<FileProblem>& problems) {
+    Json document = {{"discs", Json::array()}, {"problems", Json::array()}};
+    for (const DiscReport& disc : discs) {
+        document["discs"].push_back(DiscObject(disc));
     }
-    out << "], \"problems\": [\n";
-    for (std::size_t i = 0; i < problems.size(); ++i) {
-        out << "  {\"file\": " << JsonString(problems[i].file)
-            << ", \"problem\": " << JsonString(problems[i].problem) << '}'
-            << (i + 1 < problems.size() ? "," : "") << '\n';
+    for (const FileProblem& problem : problems) {
+        document["problems"].push_back({{"file", JsonText(problem.file, TextKind::kSystem)},
+                                        {"problem", JsonText(problem.problem, TextKind::kSystem)}});
     }
-    out << ']';
-    if (members) {
-        members(out);
-    }
-    out << "}\n";
+    return document;
 }
 
 }  // namespace cdainfo

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "disc/disc_track.h"
 #include "disc/table_of_contents.h"
 #include "disc_command/disc_tracks.h"
+#include "plugin_host/json_document.h"
 
 namespace cdainfo {
 
@@ -36,10 +36,7 @@ struct FileProblem {
 
 void PrintDiscTable(std::ostream& out, const std::vector<DiscReport>& discs,
                     const std::vector<FileProblem>& problems);
-// {"discs": [...], "problems": [...]}, in UTF-8 like every JSON document of cdainfo; with
-// `members`, the further members it prints, each after its own comma.
-void PrintDiscJson(std::ostream& out, const std::vector<DiscReport>& discs,
-                   const std::vector<FileProblem>& problems,
-                   const std::function<void(std::ostream&)>& members = nullptr);
+// {"discs": [...], "problems": [...]}, for the command to add its further members to.
+Json DiscDocument(const std::vector<DiscReport>& discs, const std::vector<FileProblem>& problems);
 
 }  // namespace cdainfo

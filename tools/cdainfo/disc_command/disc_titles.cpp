@@ -5,7 +5,6 @@
 #include <iterator>
 #include <sstream>
 
-#include "plugin_host/report.h"
 #include "plugin_host/visible_text.h"
 #include "system/system_text.h"
 #include "titles/title_source.h"
@@ -51,10 +50,6 @@ std::string OrDash(const std::string& text) {
     return text.empty() ? "-" : VisibleText(text);
 }
 
-std::string JsonOrNull(const std::string& text) {
-    return text.empty() ? "null" : JsonUtf8String(text);
-}
-
 // "medium 1 of 2", with the medium's own title when it has one.
 std::string MediumText(const titles::Release& release, const titles::Candidate& chosen) {
     const titles::Medium& medium = release.media[chosen.medium];
@@ -72,19 +67,18 @@ void PrintCandidateLine(std::ostream& out, const DiscTitles& titles, std::size_t
         << release.media[c.medium].trackCount << " tracks, MBID " << OrDash(release.id) << '\n';
 }
 
-void PrintReleaseJson(std::ostream& out, const titles::Release& release,
-                      const titles::Candidate& c) {
+Json ReleaseObject(const titles::Release& release, const titles::Candidate& c) {
     const titles::Medium& medium = release.media[c.medium];
-    out << "{\"mbid\": " << JsonOrNull(release.id)
-        << ", \"title\": " << JsonUtf8String(release.title)
-        << ", \"artist\": " << JsonUtf8String(titles::CreditText(release.artist))
-        << ", \"date\": " << JsonOrNull(release.date)
-        << ", \"country\": " << JsonOrNull(release.country)
-        << ", \"medium\": " << (medium.position > 0 ? medium.position : 1)
-        << ", \"media\": " << release.media.size()
-        << ", \"medium_title\": " << JsonOrNull(medium.title)
-        << ", \"track_count\": " << medium.trackCount
-        << ", \"matched_by\": " << JsonString(MatchedByName(c.by)) << '}';
+    return {{"mbid", JsonTextOrNull(release.id, TextKind::kUtf8)},
+            {"title", JsonText(release.title, TextKind::kUtf8)},
+            {"artist", JsonText(titles::CreditText(release.artist), TextKind::kUtf8)},
+            {"date", JsonTextOrNull(release.date, TextKind::kUtf8)},
+            {"country", JsonTextOrNull(release.country, TextKind::kUtf8)},
+            {"medium", medium.position > 0 ? medium.position : 1},
+            {"media", release.media.size()},
+            {"medium_title", JsonTextOrNull(medium.title, TextKind::kUtf8)},
+            {"track_count", medium.trackCount},
+            {"matched_by", MatchedByName(c.by)}};
 }
 
 }  // namespace
@@ -178,33 +172,33 @@ void PrintTitlesTable(std::ostream& out, const DiscTitles& titles) {
     out << Utf8ToSystemText(lines.str());
 }
 
-void PrintTitlesJson(std::ostream& out, const DiscTitles& titles) {
+Json TitlesObject(const DiscTitles& titles) {
     const auto& match = titles.match;
     static const char* const kVerdicts[] = {"chosen", "several", "none"};
-    out << "{\"file\": " << JsonString(titles.file)
-        << ", \"format\": " << JsonString(FormatName(titles.source.kind))
-        << ", \"verdict\": " << JsonString(kVerdicts[static_cast<int>(match.verdict)])
-        << ", \"reason\": " << JsonOrNull(match.reason) << ",\n   \"releases\": [";
-    for (std::size_t n = 0; n < match.candidates.size(); ++n) {
-        const titles::Candidate& c = match.candidates[n];
-        out << (n > 0 ? ",\n    " : "\n    ");
-        PrintReleaseJson(out, titles.source.releases[c.release], c);
+    Json releases = Json::array();
+    for (const titles::Candidate& c : match.candidates) {
+        releases.push_back(ReleaseObject(titles.source.releases[c.release], c));
     }
-    out << "],\n   \"tracks\": [";
+    Json tracks = Json::array();
     if (match.verdict == MatchVerdict::kChosen) {
         const titles::Candidate& c = match.candidates.front();
         const titles::Release& release = titles.source.releases[c.release];
-        const auto& tracks = release.media[c.medium].tracks;
-        for (std::size_t i = 0; i < tracks.size(); ++i) {
-            const std::string artist = titles::CreditText(tracks[i].artist);
-            out << (i > 0 ? ",\n    " : "\n    ") << "{\"track\": " << i + 1
-                << ", \"title\": " << JsonUtf8String(tracks[i].title)
-                << ", \"artist\": " << JsonOrNull(artist)
-                << ", \"shown\": " << JsonUtf8String(titles::ShownTrackTitle(release, tracks[i]))
-                << '}';
+        const auto& chosen = release.media[c.medium].tracks;
+        for (std::size_t i = 0; i < chosen.size(); ++i) {
+            tracks.push_back(
+                {{"track", i + 1},
+                 {"title", JsonText(chosen[i].title, TextKind::kUtf8)},
+                 {"artist", JsonTextOrNull(titles::CreditText(chosen[i].artist), TextKind::kUtf8)},
+                 {"shown",
+                  JsonText(titles::ShownTrackTitle(release, chosen[i]), TextKind::kUtf8)}});
         }
     }
-    out << "]}";
+    return {{"file", JsonText(titles.file, TextKind::kSystem)},
+            {"format", FormatName(titles.source.kind)},
+            {"verdict", kVerdicts[static_cast<int>(match.verdict)]},
+            {"reason", JsonTextOrNull(match.reason, TextKind::kUtf8)},
+            {"releases", releases},
+            {"tracks", tracks}};
 }
 
 }  // namespace cdainfo

@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string>
 
+#include "plugin_host/json_document.h"
 #include "titles/release.h"
 #include "titles/release_matching.h"
 
@@ -26,6 +27,6 @@ int TitlesStatus(const DiscTitles& titles);
 // Lines that go below the disc's report in the table.
 void PrintTitlesTable(std::ostream& out, const DiscTitles& titles);
 // The value of the document's "titles" member.
-void PrintTitlesJson(std::ostream& out, const DiscTitles& titles);
+Json TitlesObject(const DiscTitles& titles);
 
 }  // namespace cdainfo

@@ -5,8 +5,6 @@
 #include <cstring>
 
 #include "plugin_host/visible_text.h"
-#include "system/system_text.h"
-#include "text/utf8_sequence.h"
 
 namespace cdainfo {
 
@@ -26,38 +24,17 @@ std::uint64_t LoadLe(const unsigned char* bytes, int count) {
     return value;
 }
 
-std::string JsonString(const std::string& text) {
-    return JsonUtf8String(SystemTextToUtf8(text));
-}
-
-std::string JsonUtf8String(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : Utf8OrReplacement(text)) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-            out += escaped;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
-
 namespace {
 
 Answer Decode(std::int32_t result, const unsigned char* value) {
     switch (result) {
         case Numeric32: {
             const auto number = static_cast<std::int32_t>(LoadLe(value, 4));
-            return {result, std::to_string(number), std::to_string(number)};
+            return {result, std::to_string(number), number};
         }
         case Numeric64: {
             const auto number = static_cast<std::int64_t>(LoadLe(value, 8));
-            return {result, std::to_string(number), std::to_string(number)};
+            return {result, std::to_string(number), number};
         }
         case Time: {
             const auto hour = static_cast<unsigned>(LoadLe(value, 2));
@@ -65,14 +42,14 @@ Answer Decode(std::int32_t result, const unsigned char* value) {
             const auto second = static_cast<unsigned>(LoadLe(value + 4, 2));
             char text[32];
             std::snprintf(text, sizeof text, "%u:%02u:%02u", hour, minute, second);
-            return {result, text, JsonString(text)};
+            return {result, text, JsonText(text, TextKind::kSystem)};
         }
         case String: {
             const std::string text(reinterpret_cast<const char*>(value));
-            return {result, text, JsonString(text)};
+            return {result, text, JsonText(text, TextKind::kSystem)};
         }
         default:
-            return {result, ResultName(result), "null"};
+            return {result, ResultName(result), nullptr};
     }
 }
 
@@ -89,41 +66,22 @@ bool AllFileErrors(const FileReport& report) {
     return !report.answers.empty();
 }
 
-void PrintReports(std::ostream& out, const std::vector<Column>& columns,
-                  const std::vector<FileReport>& reports) {
-    for (std::size_t r = 0; r < reports.size(); ++r) {
-        out << "  {\"file\": " << JsonString(reports[r].file) << ", \"fields\": [\n";
+Json FileReports(const std::vector<Column>& columns, const std::vector<FileReport>& reports) {
+    Json files = Json::array();
+    for (const FileReport& report : reports) {
+        Json fields = Json::array();
         for (std::size_t c = 0; c < columns.size(); ++c) {
-            const Answer& answer = reports[r].answers[c];
-            out << "    {\"field\": " << JsonString(columns[c].field) << ", \"unit\": "
-                << (columns[c].unit.empty() ? "null" : JsonString(columns[c].unit))
-                << ", \"result\": " << JsonString(ResultName(answer.result))
-                << ", \"value\": " << answer.json << '}' << (c + 1 < columns.size() ? "," : "")
-                << '\n';
+            fields.push_back({{"field", JsonText(columns[c].field, TextKind::kSystem)},
+                              {"unit", JsonTextOrNull(columns[c].unit, TextKind::kSystem)},
+                              {"result", ResultName(report.answers[c].result)},
+                              {"value", report.answers[c].json}});
         }
-        out << "  ]}" << (r + 1 < reports.size() ? "," : "") << '\n';
+        files.push_back({{"file", JsonText(report.file, TextKind::kSystem)}, {"fields", fields}});
     }
+    return files;
 }
 
 }  // namespace
-
-std::string Utf8OrReplacement(const std::string& text) {
-    static const char kReplacement[] = "\xEF\xBF\xBD";  // U+FFFD
-    std::string out;
-    out.reserve(text.size());
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    for (std::size_t i = 0; i < text.size();) {
-        const cdafields::Utf8Sequence next =
-            cdafields::NextUtf8Sequence(bytes + i, text.size() - i);
-        if (next.wellFormed) {
-            out.append(text, i, next.length);
-        } else {
-            out += kReplacement;
-        }
-        i += next.length;
-    }
-    return out;
-}
 
 std::vector<Column> WalkCatalogue(const PluginLibrary& plugin) {
     std::vector<Column> columns;
@@ -213,17 +171,14 @@ void PrintTable(std::ostream& out, const std::vector<Column>& columns,
 
 void PrintJson(std::ostream& out, const std::vector<Column>& columns,
                const std::vector<FileReport>& reports) {
-    out << "[\n";
-    PrintReports(out, columns, reports);
-    out << "]\n";
+    WriteJson(out, FileReports(columns, reports));
 }
 
 void PrintJsonWithDetectString(std::ostream& out, const std::string& detectString,
                                const std::vector<Column>& columns,
                                const std::vector<FileReport>& reports) {
-    out << "{\"detect\": " << JsonString(detectString) << ", \"files\": [\n";
-    PrintReports(out, columns, reports);
-    out << "]}\n";
+    WriteJson(out, {{"detect", JsonText(detectString, TextKind::kSystem)},
+                    {"files", FileReports(columns, reports)}});
 }
 
 }  // namespace cdainfo

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "plugin_host/json_document.h"
 #include "plugin_host/plugin_library.h"
 
 namespace cdainfo {
@@ -25,7 +26,7 @@ std::vector<Column> WalkCatalogue(const PluginLibrary& plugin);
 struct Answer {
     std::int32_t result;
     std::string text;  // the value as a person reads it, or the result code's name
-    std::string json;  // the value as a JSON value
+    Json json;         // the value as a JSON value
 };
 
 struct FileReport {
@@ -42,7 +43,7 @@ std::string ResultName(std::int32_t result);
 
 void PrintTable(std::ostream& out, const std::vector<Column>& columns,
                 const std::vector<FileReport>& reports);
-// JSON in UTF-8, whatever the bytes of the names and values: see Utf8OrReplacement. Without
+// JSON in UTF-8, whatever the bytes of the names and values (see JsonText). Without
 // the detection string the document is the array of file reports; with it, an object
 // {"detect": TEXT, "files": [file reports]}.
 void PrintJson(std::ostream& out, const std::vector<Column>& columns,
@@ -51,18 +52,7 @@ void PrintJsonWithDetectString(std::ostream& out, const std::string& detectStrin
                                const std::vector<Column>& columns,
                                const std::vector<FileReport>& reports);
 
-// `text` with every byte sequence that is not well-formed UTF-8 replaced by U+FFFD (one for
-// each maximal ill-formed part, as Unicode recommends); well-formed text comes back unchanged.
-std::string Utf8OrReplacement(const std::string& text);
-
 // The `count` bytes at `bytes` as the little-endian number the plugin's numeric values are.
 std::uint64_t LoadLe(const unsigned char* bytes, int count);
-
-// `text` (in the system's character set: names, the plugin's values) as a JSON string, quotes
-// included, in UTF-8.
-std::string JsonString(const std::string& text);
-// The same for text that is UTF-8 already (titles from a document or an entry, cdainfo's own
-// words), which on Windows must not be converted from the ANSI code page a second time.
-std::string JsonUtf8String(const std::string& text);
 
 }  // namespace cdainfo
