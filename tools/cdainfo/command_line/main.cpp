@@ -15,6 +15,7 @@
 #include "command_line/options.h"
 #include "disc_command/database_fill.h"
 #include "disc_command/disc_command.h"
+#include "disc_command/disc_lines.h"
 #include "lookup/service_address.h"
 #include "plugin_host/file_error_reason.h"
 #include "plugin_host/plugin_choice.h"
@@ -61,6 +62,17 @@ bool FlushOutput() {
 
 int Finish(int status) {
     return FlushOutput() ? status : 2;
+}
+
+// A refusal of a run whose command line is right; with --tsv its outcome line goes last on
+// standard output, as every such run's does.
+int RefuseRun(const cdainfo::Options& options, const std::string& message) {
+    const int status = Refuse(message);
+    if (!options.tsv) {
+        return status;
+    }
+    cdainfo::PrintOutcomeLine(std::cout, {status, "failed", cdainfo::SystemTextToUtf8(message)});
+    return Finish(status);
 }
 
 // Whether a file of a folder is one a host would ask the plugin about, as its detection
@@ -169,12 +181,12 @@ int ShowVersion(const cdainfo::Options& options) {
 int ShowReport(const cdainfo::Options& options) {
     const cdainfo::PluginChoice choice = cdainfo::ChoosePlugin(options.plugin);
     if (choice.path.empty()) {
-        return Refuse(cdainfo::NoPluginFound(choice));
+        return RefuseRun(options, cdainfo::NoPluginFound(choice));
     }
     std::string error;
     const auto plugin = cdainfo::OpenPlugin(choice.path, error);
     if (!plugin) {
-        return Refuse(error);
+        return RefuseRun(options, error);
     }
     char expression[256] = {};
     plugin->GetDetectString(expression, sizeof expression);
@@ -185,11 +197,12 @@ int ShowReport(const cdainfo::Options& options) {
     std::vector<std::string> files;
     int passedOver = 0;
     if (!ExpandArguments(options.names, options.disc, files, passedOver, error)) {
-        return Refuse(error);
+        return RefuseRun(options, error);
     }
     if (options.disc) {
         cdainfo::DiscOptions disc;
         disc.json = options.json;
+        disc.tsv = options.tsv;
         disc.enhanced = options.enhanced;
         disc.from = options.from;
         disc.release = options.release;
@@ -200,7 +213,7 @@ int ShowReport(const cdainfo::Options& options) {
         disc.passedOver = passedOver;
         disc.musicBrainz = options.musicBrainz;
         if (options.musicBrainz && !SetUpService(options, disc, error)) {
-            return UsageError(error);
+            return RefuseRun(options, error + " (see cdainfo --help)");
         }
         return Finish(
             cdainfo::RunDiscCommand(*plugin, files, disc, cdainfo::PlatformDigest(), std::cout));

@@ -11,11 +11,13 @@ namespace {
 constexpr char kSynopsis[] =
     "usage: cdainfo [--plugin PATH] [--json] [--detect] FILE|FOLDER...\n"
     "       cdainfo --disc [--plugin PATH] [--json] [--enhanced] FILE|FOLDER...\n"
-    "       cdainfo --disc --from FILE [--release MBID] [--force] [--json] [--enhanced] ...\n"
+    "       cdainfo --disc --from FILE [--release MBID] [--force] [--json|--tsv] [--enhanced] ...\n"
     "       cdainfo --disc --musicbrainz [--contact TEXT] [--timeout SECONDS]\n"
-    "               [--musicbrainz-url URL] [--release MBID] [--force] [--json] [--enhanced] ...\n"
+    "               [--musicbrainz-url URL] [--release MBID] [--force] [--json|--tsv]\n"
+    "               [--enhanced] ...\n"
     "       cdainfo --disc --fill (--from FILE | --musicbrainz ...) [--release MBID] [--force]\n"
-    "               [--db PATH] [--replace] [--dry-run] [--json] [--enhanced] FILE|FOLDER...\n"
+    "               [--db PATH] [--replace] [--dry-run] [--json|--tsv] [--enhanced]\n"
+    "               FILE|FOLDER...\n"
     "       cdainfo [--plugin PATH] --version\n"
     "       cdainfo --help\n"
     "  prints every field of each track file (every file of a FOLDER, not its subfolders)\n";
@@ -41,6 +43,7 @@ constexpr char kTitlesMisfit[] =
 constexpr char kServiceMisfit[] =
     "--musicbrainz-url, --contact and --timeout go with --musicbrainz";
 constexpr char kFillMisfit[] = "--db, --replace and --dry-run go with --fill";
+constexpr char kLinesMisfit[] = "--tsv goes with --from or --musicbrainz";
 
 // One option of the command line. The parser takes options by this table, the usage shows
 // their lines in its order, and the checks of which options go together read it in that order.
@@ -117,6 +120,14 @@ const Flag kFlags[] = {
      nullptr, "with --fill: replace the section the disc has already"},
     {"--dry-run", nullptr, nullptr, nullptr, &Options::dryRun, Mode::Report, "--fill", kFillMisfit,
      nullptr, "with --fill: print the section and its file, write nothing"},
+    {"--tsv", nullptr, nullptr, nullptr, &Options::tsv, Mode::Report, "--from --musicbrainz",
+     kLinesMisfit, "--json",
+     "with --from or --musicbrainz: lines of TAB-separated fields for a\n"
+     "script instead of the table, UTF-8, control characters as \\xHH: for\n"
+     "each release found \"release\", MBID, title, artist, date, country,\n"
+     "medium/media, tracks; last \"outcome\", the exit status, a word (added,\n"
+     "replaced, would-add, would-replace, exists, busy, chosen, several,\n"
+     "none, unidentified, failed) and its detail (the database, or why)"},
     {"--help", nullptr, nullptr, nullptr, nullptr, Mode::Help, nullptr, nullptr, nullptr,
      "print this text"},
 };

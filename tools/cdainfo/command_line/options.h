@@ -26,6 +26,7 @@ struct Options {
     std::string database;            // with fill: the database to write; empty for the plugin's
     bool replace = false;            // with fill: replace the disc's section if it has one
     bool dryRun = false;             // with fill: show the section and its file, write nothing
+    bool tsv = false;                // with from or musicBrainz: lines for a script, not a table
     bool musicBrainz = false;        // with disc: the titles from the MusicBrainz web service
     std::string serviceAddress;      // with musicBrainz: --musicbrainz-url, empty when not given
     std::string contact;             // with musicBrainz: --contact, empty when not given
@@ -40,7 +41,8 @@ struct Options {
 // --release or --force without --from or --musicbrainz, --fill without either, --from with
 // --musicbrainz, --musicbrainz-url, --contact or --timeout without --musicbrainz, a --timeout
 // that is not a whole number of seconds from 1 to 600, --db, --replace or --dry-run without
-// --fill, or --help or --version with anything else
+// --fill, --tsv without --from or --musicbrainz or with --json, or --help or --version with
+// anything else
 // (--version takes --plugin).
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error);
 

@@ -32,24 +32,34 @@ bool Changed(const Edit& edit) {
 // The database this run wrote, for a failure after it to say so.
 std::string writtenDatabase;
 
-// Says why `edit` changed nothing, and answers the status for it.
-int Refusal(const Edit& edit, const std::string& path, const std::string& serial) {
+// Says `message`, in the system's text, and answers it in UTF-8.
+std::string Said(const std::string& message) {
+    Say(message);
+    return SystemTextToUtf8(message);
+}
+
+// Says why `edit` changed nothing, with `why` set to what it said, in UTF-8; answers the
+// status for it.
+int Refusal(const Edit& edit, const std::string& path, const std::string& serial,
+            std::string& why) {
     if (edit.outcome == Edit::Outcome::kExists) {
-        Say(path + ": the disc has a section [" + serial +
-            "] already; it is left as it is (--replace replaces it)");
+        why = Said(path + ": the disc has a section [" + serial +
+                   "] already; it is left as it is (--replace replaces it)");
         return 5;
     }
     if (edit.outcome == Edit::Outcome::kOddLength) {
-        Say(path + ": " + database::EncodingName(edit.encoding) +
-            " with an odd number of bytes, whose last belongs to no character; nothing written");
+        why = Said(path + ": " + database::EncodingName(edit.encoding) +
+                   " with an odd number of bytes, whose last belongs to no character; nothing "
+                   "written");
         return 2;
     }
     // The character is named in UTF-8, which no ANSI code page holds all of.
-    SayUtf8(SystemTextToUtf8(path) + ": " + database::EncodingName(edit.encoding) +
-            ", the file's encoding, cannot hold " + edit.unfit +
-            " of the titles; nothing written (the plugin reads only the Windows folder's "
-            "cdplayer.ini, and a UTF-16 file there is read back in the host's ANSI code page, "
-            "where such a character shows as \"?\")");
+    why = SystemTextToUtf8(path) + ": " + database::EncodingName(edit.encoding) +
+          ", the file's encoding, cannot hold " + edit.unfit +
+          " of the titles; nothing written (the plugin reads only the Windows folder's "
+          "cdplayer.ini, and a UTF-16 file there is read back in the host's ANSI code page, "
+          "where such a character shows as \"?\")";
+    SayUtf8(why);
     return 2;
 }
 
@@ -85,12 +95,12 @@ FillResult FillDatabase(const database::DiscSection& section, const FillOptions&
     }
     switch (update) {
         case DatabaseUpdate::kFailed:
-            Say(error.text + (error.folderDenied ? kDeniedWayOut : ""));
+            result.why = Said(error.text + (error.folderDenied ? kDeniedWayOut : ""));
             result.status = 2;
             return result;
         case DatabaseUpdate::kBusy:
-            Say(result.database + ": another fill held the database for " +
-                std::to_string(kLockWaitSeconds) + " s; nothing written");
+            result.why = Said(result.database + ": another fill held the database for " +
+                              std::to_string(kLockWaitSeconds) + " s; nothing written");
             result.status = 5;
             return result;
         case DatabaseUpdate::kLeft:
@@ -98,7 +108,7 @@ FillResult FillDatabase(const database::DiscSection& section, const FillOptions&
             break;
     }
     if (!Changed(edit)) {
-        result.status = Refusal(edit, result.database, section.serial);
+        result.status = Refusal(edit, result.database, section.serial, result.why);
         result.outcome = edit.outcome == Edit::Outcome::kExists  ? "exists"
                          : edit.outcome == Edit::Outcome::kUnfit ? "unfit"
                                                                  : "odd length";

@@ -7,6 +7,7 @@
 #include "disc/disc_grouping.h"
 #include "disc/freedb_id.h"
 #include "disc/musicbrainz_id.h"
+#include "disc_command/disc_lines.h"
 #include "disc_command/disc_report.h"
 #include "disc_command/disc_titles.h"
 #include "disc_command/disc_tracks.h"
@@ -14,6 +15,7 @@
 #include "plugin_host/file_error_reason.h"
 #include "plugin_host/say.h"
 #include "system/service_transport.h"
+#include "system/system_text.h"
 #include "titles/release_section.h"
 
 namespace cdainfo {
@@ -52,24 +54,23 @@ DiscReport Identify(const PluginLibrary& plugin, const disc::DiscFiles& files,
     return report;
 }
 
-// The disc's titles from the web service, in `found`; false, with the reason said, when the
+// The disc's titles from the web service, in `found`; false, with `error` saying why, when the
 // service could not be asked or did not answer.
-bool LookUpTitles(const DiscReport& report, const DiscOptions& options, DiscTitles& found) {
+bool LookUpTitles(const DiscReport& report, const DiscOptions& options, DiscTitles& found,
+                  std::string& error) {
     TransportSettings settings;
     settings.userAgent = options.userAgent;
     settings.timeoutSeconds = options.timeoutSeconds;
     settings.allowPlainHttp = true;  // only the address the user named can be http://
-    std::string error;
     const auto transport = MakeTransport(settings, error);
     if (!transport) {
-        Say(error);
         return false;
     }
     cdafields::lookup::MusicBrainzClient client(options.serviceAddress, *transport, SystemClock(),
                                                 options.timeoutSeconds * 1000);
     cdafields::lookup::LookupResult result = client.LookUpDisc(report.toc, report.musicBrainzId);
     if (!result.error.empty()) {
-        Say(result.error);
+        error = result.error;
         return false;
     }
     found.file = result.address;
@@ -83,6 +84,62 @@ std::string PassedOverLine(int count) {
            " of the folders passed over: not named *.cda or not 44 bytes long";
 }
 
+// A run that ends before its report: `message` said, and with --tsv the outcome line.
+int Failure(const std::string& message, const DiscOptions& options, std::ostream& out) {
+    Say(message);
+    if (options.tsv) {
+        PrintOutcomeLine(out, {2, "failed", SystemTextToUtf8(message)});
+    }
+    return 2;
+}
+
+// Why no disc was identified: the first disc's fault, the first file that is no track, or
+// that there were none.
+std::string NotIdentified(const std::vector<DiscReport>& reports,
+                          const std::vector<FileProblem>& problems, int passedOver) {
+    if (!reports.empty() && !reports.front().fault.empty()) {
+        return reports.front().fault;
+    }
+    if (!problems.empty()) {
+        return SystemTextToUtf8(problems.front().file + ": " + problems.front().problem);
+    }
+    return passedOver > 0 ? "no track files; " + PassedOverLine(passedOver) : "no track files";
+}
+
+// What the run came to, as the outcome line of --tsv says it.
+Outcome RunOutcome(int status, const std::vector<DiscReport>& reports,
+                   const std::vector<FileProblem>& problems, const std::optional<DiscTitles>& found,
+                   bool matched, const std::optional<FillResult>& fill,
+                   const DiscOptions& options) {
+    if (!matched) {  // status 2 here is the hash library's failure, which the disc's fault says
+        return {status, status == 2 ? "failed" : "unidentified",
+                NotIdentified(reports, problems, options.passedOver)};
+    }
+    switch (found->match.verdict) {
+        case cdafields::titles::MatchVerdict::kSeveral:
+            return {status, "several", ""};
+        case cdafields::titles::MatchVerdict::kNone:
+            return {status, "none", found->match.reason};
+        case cdafields::titles::MatchVerdict::kChosen:
+            break;
+    }
+    if (!fill) {
+        return {status, "chosen", ""};
+    }
+    const std::string database = SystemTextToUtf8(fill->database);
+    if (fill->status == 0) {
+        const bool added = fill->outcome == "added";
+        if (options.fillOptions.dryRun) {
+            return {status, added ? "would-add" : "would-replace", database};
+        }
+        return {status, added ? "added" : "replaced", database};
+    }
+    if (fill->outcome == "exists") {
+        return {status, "exists", database};
+    }
+    return {status, fill->status == 5 ? "busy" : "failed", fill->why};
+}
+
 }  // namespace
 
 int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& files,
@@ -94,8 +151,7 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& 
         found.emplace();
         found->file = options.from;
         if (!LoadTitleFile(options.from, found->source, error)) {
-            Say(error);
-            return 2;
+            return Failure(error, options, out);
         }
     }
     std::vector<disc::DiscTrack> tracks;
@@ -118,14 +174,16 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& 
         allIdentified = allIdentified && reports.back().fault.empty();
     }
     if ((found || options.musicBrainz) && reports.size() > 1) {
-        Say(std::string(found ? "--from" : "--musicbrainz") +
-            " takes the titles of one disc; the files make " + std::to_string(reports.size()));
-        return 2;
+        return Failure(std::string(found ? "--from" : "--musicbrainz") +
+                           " takes the titles of one disc; the files make " +
+                           std::to_string(reports.size()),
+                       options, out);
     }
     if (options.musicBrainz && !reports.empty() && reports.front().fault.empty()) {
         found.emplace();
-        if (!LookUpTitles(reports.front(), options, *found)) {
-            return 2;
+        std::string error;
+        if (!LookUpTitles(reports.front(), options, *found, error)) {
+            return Failure(error, options, out);
         }
     }
     const bool matched = found && !reports.empty() && reports.front().fault.empty();
@@ -154,6 +212,10 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& 
             }
         }
         WriteJson(out, document);
+    } else if (options.tsv) {
+        if (matched) {
+            PrintReleaseLines(out, *found);
+        }
     } else {
         PrintDiscTable(out, reports, problems);
         if (matched) {
@@ -169,16 +231,18 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& 
             out << PassedOverLine(options.passedOver) << '\n';
         }
     }
+    int status = allIdentified && problems.empty() && !reports.empty() ? 0 : 1;
     if (digestFailed) {
-        return 2;
+        status = 2;
+    } else if (matched && TitlesStatus(*found) != 0) {
+        status = TitlesStatus(*found);
+    } else if (fill) {
+        status = fill->status;  // a section written is what was asked, whatever else was named
     }
-    if (matched && TitlesStatus(*found) != 0) {
-        return TitlesStatus(*found);
+    if (options.tsv) {
+        PrintOutcomeLine(out, RunOutcome(status, reports, problems, found, matched, fill, options));
     }
-    if (fill) {
-        return fill->status;  // a section written is what was asked, whatever else was named
-    }
-    return allIdentified && problems.empty() && !reports.empty() ? 0 : 1;
+    return status;
 }
 
 }  // namespace cdainfo

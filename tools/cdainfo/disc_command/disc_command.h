@@ -13,6 +13,7 @@ namespace cdainfo {
 
 struct DiscOptions {
     bool json = false;
+    bool tsv = false;  // --tsv: the releases and the outcome as lines (disc_lines.h)
     bool enhanced = false;
     std::string from;     // --from FILE: the titles of the one disc the files make
     std::string release;  // --release MBID
@@ -35,6 +36,7 @@ struct DiscOptions {
 // `musicBrainz` the same, the service standing for FILE, and 2 also for a request that failed.
 // With `fill`, once the titles are chosen: 2 when the database could not be written, 5 when
 // it has the disc's section and `replace` was not given, or another fill kept it locked.
+// With `tsv`, the last line printed is the outcome line, with that status.
 int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& files,
                    const DiscOptions& options, const cdafields::disc::DigestServices& digest,
                    std::ostream& out);

@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# `cdainfo --disc --tsv`, the lines a script reads: standard output exactly, for each outcome a
+# fill can have, from a saved document and from a stand-in for the web service on 127.0.0.1
+# (a free port, stopped by its process id); titles that carry TABs, line breaks and escape
+# sequences stay within their field; a run refused before the disc still ends with its
+# outcome line.
+#   cdainfo_lines_test.sh CDAINFO LIBRARY SOURCE_DIR
+set -u
+unset http_proxy https_proxy all_proxy HTTP_PROXY HTTPS_PROXY ALL_PROXY
+cdainfo=$(readlink -f "$1") source=$(readlink -f "$3")
+fixtures=$source/tests/fixtures/titles
+stage=$(mktemp -d)
+server=
+cleanup() {
+    [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+    rm -rf "$stage"
+}
+trap cleanup EXIT
+fail=0
+mkdir "$stage/plugin" "$stage/disc" "$stage/empty"
+cp "$2" "$stage/plugin/"
+library=$stage/plugin/$(basename "$2")
+database=$stage/plugin/cdplayer.ini
+cp "$source"/examples/track*.cda "$stage/disc/"
+
+python3 "$source/tests/service/stand_in_service.py" "$fixtures" "$stage/port" "$stage/log" &
+server=$!
+for _ in $(seq 100); do [ -s "$stage/port" ] && break; sleep 0.1; done
+[ -s "$stage/port" ] || { echo "FAIL: the stand-in service did not start"; exit 1; }
+base=http://127.0.0.1:$(cat "$stage/port")
+
+# lines DESCRIPTION STATUS EXPECTED -- ARGUMENT...: cdainfo --plugin "${plugin[@]}" --disc --tsv
+# ARGUMENT... exits STATUS and prints exactly EXPECTED (its lines, TABs written \t); an
+# EXPECTED ending in "..." needs only that start of the last line.
+plugin=("$library")
+lines() {
+    local what=$1 want=$2 expected printed
+    expected=$(printf '%b' "$3")
+    shift 4
+    timeout 60 "$cdainfo" --plugin "${plugin[@]}" --disc --tsv "$@" >"$stage/out" 2>"$stage/err"
+    local got=$?
+    printed=$(cat "$stage/out")
+    if [ "${expected%...}" != "$expected" ]; then
+        expected=${expected%...}
+        [ "${printed:0:${#expected}}" = "$expected" ] && printed=$expected
+    fi
+    if [ "$got" != "$want" ] || [ "$printed" != "$expected" ]; then
+        echo "FAIL: $what: exit $got (expected $want), printed:"
+        cat -A "$stage/out"
+        echo "expected:"
+        printf '%s\n' "$expected" | cat -A
+        echo "standard error:"
+        cat "$stage/err"
+        fail=1
+    fi
+}
+service() { echo --musicbrainz --musicbrainz-url "$base/$1/ws/2"; }
+first='release\tb7c2e0a4-3f5d-4c8e-9a61-2d4f7e8b1c03\tLights Along the Coast\tThe Lanterns\t2019-05-03\tGB\t1/1\t12'
+second='release\te41a9d62-7b08-4f3c-b5d2-90c6a1f8e347\tLights Along the Coast\tThe Lanterns\t2020-11-20\tUS\t1/1\t12'
+
+# Without --fill: what the titles came to.
+lines "one release" 0 "$first\noutcome\t0\tchosen\t" -- $(service one) "$stage/disc"
+lines "several releases" 3 "$first\n$second\noutcome\t3\tseveral\t" \
+    -- $(service several) "$stage/disc"
+lines "nothing for the disc" 4 \
+    "outcome\t4\tnone\tthe document holds no release; refused" -- $(service none) "$stage/disc"
+lines "an xmcd entry, which has no MBID" 0 \
+    'release\t\tLights Along the Coast\tThe Lanterns\t2019\t\t1/1\t12\noutcome\t0\tchosen\t' \
+    -- --from "$fixtures/lanterns.xmcd" "$stage/disc"
+
+# With --fill: each outcome, the database named as cdainfo wrote it.
+lines "a dry run" 0 "$first\noutcome\t0\twould-add\t$database" \
+    -- --fill --dry-run $(service one) "$stage/disc"
+[ ! -e "$database" ] || { echo "FAIL: the dry run wrote $database"; fail=1; }
+lines "several releases, none written" 3 "$first\n$second\noutcome\t3\tseveral\t" \
+    -- --fill $(service several) "$stage/disc"
+[ ! -e "$database" ] || { echo "FAIL: several releases wrote $database"; fail=1; }
+lines "the second chosen and written" 0 "$second\noutcome\t0\tadded\t$database" \
+    -- --fill $(service several) --release e41a9d62-7b08-4f3c-b5d2-90c6a1f8e347 "$stage/disc"
+cp "$database" "$stage/written"
+lines "a section there already" 5 "$first\noutcome\t5\texists\t$database" \
+    -- --fill $(service one) "$stage/disc"
+cmp -s "$stage/written" "$database" || { echo "FAIL: the section there was changed"; fail=1; }
+lines "replaced" 0 "$first\noutcome\t0\treplaced\t$database" \
+    -- --fill --replace --from "$fixtures/discid-one-release.json" "$stage/disc"
+lines "a dry run of a replacement" 0 "$first\noutcome\t0\twould-replace\t$database" \
+    -- --fill --dry-run --replace $(service one) "$stage/disc"
+
+# Titles that would break a line or act on a terminal stay in their fields.
+lines "control characters in the titles" 0 \
+    'release\tb7c2e0a4-3f5d-4c8e-9a61-2d4f7e8b1c03\tLights\\x1B[2J Along\tThe\\x07 Lanterns\t2019-05-03\tGB\t1/1\t12\noutcome\t0\tchosen\t' \
+    -- $(service controls) "$stage/disc"
+printf 'Lights\tAlong\r\nthe Coast' >"$stage/tabbed-title"
+python3 - "$fixtures/discid-one-release.json" "$stage/tabbed.json" "$stage/tabbed-title" <<'PY'
+import json, sys
+document = json.load(open(sys.argv[1], encoding="utf-8"))
+document["releases"][0]["title"] = open(sys.argv[3], encoding="utf-8", newline="").read()
+json.dump(document, open(sys.argv[2], "w", encoding="utf-8"))
+PY
+lines "a TAB and a line break in a title" 0 \
+    'release\tb7c2e0a4-3f5d-4c8e-9a61-2d4f7e8b1c03\tLights\\x09Along\\x0D\\x0Athe Coast\tThe Lanterns\t2019-05-03\tGB\t1/1\t12\noutcome\t0\tchosen\t' \
+    -- --from "$stage/tabbed.json" "$stage/disc"
+
+# No disc, and failures: the outcome line says why, as standard error does.
+lines "no track files" 1 "outcome\t1\tunidentified\tno track files" \
+    -- --fill $(service one) "$stage/empty"
+lines "part of a disc" 1 \
+    "outcome\t1\tunidentified\tnot the whole disc: one more track starts at 43:58.15, where these files end: either the last track's file is missing (copy it), or the disc is an enhanced CD whose data track starts there (then give --enhanced)" \
+    -- --fill $(service one) "$stage"/disc/track0*.cda "$stage"/disc/track1[01].cda
+# Port 1 of 127.0.0.1, where nothing listens; the rest of the line is the web library's words.
+lines "the service unreachable" 2 \
+    "outcome\t2\tfailed\thttp://127.0.0.1:1/ws/2/discid/ztGBmg.jqqb3WtT3h6jO1hTYXHE-?inc=recordings+artist-credits&cdstubs=no&fmt=json: ..." \
+    -- --fill --musicbrainz --musicbrainz-url http://127.0.0.1:1/ws/2 "$stage/disc"
+lines "a document that is none" 2 "outcome\t2\tfailed\t$stage/tabbed-title: neither a MusicBrainz JSON document nor an xmcd entry" \
+    -- --fill --from "$stage/tabbed-title" "$stage/disc"
+plugin=("$stage/none.so")
+lines "no plugin" 2 "outcome\t2\tfailed\t$stage/none.so: cannot load the plugin: no such file (No such file or directory)" \
+    -- --fill $(service one) "$stage/disc"
+
+# Usage: the lines are of the titles, and one form of output at a time.
+refused() {
+    local line=$1
+    shift
+    "$cdainfo" --plugin "$library" "$@" >"$stage/out" 2>"$stage/err"
+    local got=$?
+    [ "$got" = 2 ] && [ ! -s "$stage/out" ] && [ "$(cat "$stage/err")" = "cdainfo: $line" ] ||
+        { echo "FAIL: $*: exit $got"; cat "$stage/out" "$stage/err"; fail=1; }
+}
+refused "--tsv goes with --from or --musicbrainz (see cdainfo --help)" --disc --tsv "$stage/disc"
+refused "--tsv and --json do not go together (see cdainfo --help)" \
+    --disc --tsv --json --from "$fixtures/lanterns.xmcd" "$stage/disc"
+exit $fail
