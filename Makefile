@@ -11,7 +11,8 @@
 #                    (about a minute)
 #   make dist        dist/cdafields-VERSION-windows.zip and dist/cdafields-VERSION-linux-x86_64.tar.gz
 #                    (installs the mingw-w64 cross compilers; builds the plugin and cdainfo only)
-#   make install     cdainfo and the plugin under PREFIX (default /usr/local)
+#   make install     cdainfo, the plugin and Double Commander's button for the titles under
+#                    PREFIX (default /usr/local)
 #   make test-dist   the archives' contents, architectures, version resource, reproducibility
 #   make test-install  make install into a scratch PREFIX, then its cdainfo without --plugin
 #   make test-host   the plugin inside a real Linux file manager, under a virtual X server

@@ -11,7 +11,8 @@
 #                                     and libdiscid (the disc IDs' oracle in the tests)
 #   scripts/install-deps.sh windows   the above plus mingw-w64 (posix thread model), Wine (64- and
 #                                     32-bit) and qemu-user, which runs the 32-bit Wine
-#   scripts/install-deps.sh host      the file manager the host test runs the plugin in, with a
+#   scripts/install-deps.sh host      the file manager the host test runs the plugin in, the Lua
+#                                     library it runs the package's button script with, a
 #                                     virtual X server, a window manager and the tools that
 #                                     drive it and take its picture
 set -euo pipefail
@@ -29,7 +30,7 @@ if [ "$want" = windows ]; then
   pkgs+=("${mingw[@]}" wine wine64 wine32:i386 qemu-user)
 fi
 if [ "$want" = host ]; then
-  pkgs+=(doublecmd-gtk xvfb openbox x11-utils x11-apps xdotool xclip imagemagick)
+  pkgs+=(doublecmd-gtk liblua5.1-0 xvfb openbox x11-utils x11-apps xdotool xclip imagemagick)
 fi
 
 missing=()

@@ -4,7 +4,8 @@
 #                                             (64-bit DLL), pluginst.inf, the documents,
 #                                             examples/ and cdainfo/win32|win64/cdainfo.exe
 #   OUT/cdafields-VERSION-linux-x86_64.tar.gz cdafields.wdx (the .so), pluginst.inf, the
-#                                             documents, examples/ and cdainfo
+#                                             documents, examples/, cdainfo and doublecmd/
+#                                             (Double Commander's button for a disc's titles)
 #   scripts/package.sh [OUT]                  OUT defaults to dist/
 # Every binary is stripped on its way into the package; the build keeps its symbols.
 # The archives hold their files at the top, where the host looks for pluginst.inf. The same
@@ -60,6 +61,12 @@ linux=$stage/linux
 place "$native/libcdafields.so" "$linux/cdafields.wdx" 644
 place "$native/cdainfo" "$linux/cdainfo" 755
 documents_into "$linux"
+# The button names its script where the README has the package unpacked; Double Commander
+# expands $HOME.
+place "$root/packaging/doublecmd/fill_titles.lua" "$linux/doublecmd/fill_titles.lua" 644
+sed 's|@SCRIPT@|$HOME/.local/lib/cdafields/doublecmd/fill_titles.lua|' \
+    "$root/packaging/doublecmd/fill_titles_button.txt.in" >"$linux/doublecmd/fill_titles_button.txt"
+chmod 644 "$linux/doublecmd/fill_titles_button.txt"
 # Symbols only the dynamic loader needs stay; the symbol table and any debug information go.
 strip --strip-unneeded "$linux/cdafields.wdx" "$linux/cdainfo"
 

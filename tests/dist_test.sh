@@ -51,6 +51,8 @@ LICENSE
 README.md
 cdafields.wdx
 cdainfo
+doublecmd/fill_titles.lua
+doublecmd/fill_titles_button.txt
 $examples
 pluginst.inf"
 mkdir -p "$work/windows" "$work/linux"

@@ -17,5 +17,12 @@ grep -q '^  cdplayer,ini entries \[cd title\]  *Lights Along the Coast$' "$prefi
     { echo "FAIL: no disc title from the installed cdplayer.ini"; fail=1; }
 "$prefix/bin/cdainfo" --version | grep -qx "plugin: $prefix/lib/cdafields/cdafields.wdx" ||
     { echo "FAIL: cdainfo --version does not name the installed plugin"; fail=1; }
-[ $fail = 0 ] && echo "test-install: $prefix/bin/cdainfo found its plugin"
+# Double Commander's button names the installed script, which finds cdainfo three folders up.
+doublecmd=$prefix/share/cdafields/doublecmd
+grep -qxF "    <Param>$doublecmd/fill_titles.lua</Param>" "$doublecmd/fill_titles_button.txt" ||
+    { echo "FAIL: the installed button does not name $doublecmd/fill_titles.lua"; fail=1; }
+cmp -s "$root/packaging/doublecmd/fill_titles.lua" "$doublecmd/fill_titles.lua" ||
+    { echo "FAIL: the button's script is not installed"; fail=1; }
+[ -x "$doublecmd/../../../bin/cdainfo" ] || { echo "FAIL: no cdainfo where the script looks"; fail=1; }
+[ $fail = 0 ] && echo "test-install: $prefix/bin/cdainfo found its plugin; the button is in place"
 exit $fail
