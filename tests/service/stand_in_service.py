@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """A stand-in for the MusicBrainz web service, on 127.0.0.1 only, for cdainfo's tests.
 
-    stand_in_service.py FIXTURES PORT_FILE LOG_FILE
+    stand_in_service.py FIXTURES PORT_FILE LOG_FILE [SCENARIO_FILE]
 
 Listens on a free port of 127.0.0.1, writes the port to PORT_FILE once it listens, and logs
 each request (path with query, then the User-Agent, tab-separated) to LOG_FILE. The first part
 of the path names the scenario, so that one server serves every test: a client is pointed at
-http://127.0.0.1:PORT/SCENARIO/ws/2. Runs until it is killed.
+http://127.0.0.1:PORT/SCENARIO/ws/2. The scenario "switch" is the one named in SCENARIO_FILE
+when the request comes, for a client whose address is set once (a file manager and the
+programs it starts). Runs until it is killed.
 """
 import copy
 import email.utils
@@ -19,6 +21,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import urlsplit, parse_qs
 
 fixtures, port_file, log_file = sys.argv[1:4]
+scenario_file = sys.argv[4] if len(sys.argv) > 4 else None
 
 
 def load(name):
@@ -61,6 +64,13 @@ def with_control_characters():
     return answer
 
 
+def two_editions():
+    """Two releases matched by the timings, the second with a title of its own."""
+    answer = copy.deepcopy(TWO)
+    answer["releases"][1]["title"] = "Remastered: Lights Along the Coast"
+    return answer
+
+
 def one_by_timings():
     answer = copy.deepcopy(TWO)
     answer["releases"] = answer["releases"][:1]
@@ -95,12 +105,17 @@ class Handler(BaseHTTPRequestHandler):
         by_toc = "toc" in query
         if not parts.path.startswith(f"/{scenario}/ws/2/discid/"):
             return self.send(400, {"error": "not a disc lookup"})
+        if scenario == "switch" and scenario_file:
+            with open(scenario_file, encoding="utf-8") as f:
+                scenario = f.read().strip()
         if scenario == "one":
             return self.send(200, ONE)
         if scenario == "toc":
             return self.send(200, one_by_timings()) if by_toc else self.send(404, NOT_FOUND)
         if scenario == "several":
             return self.send(200, TWO) if by_toc else self.send(404, NOT_FOUND)
+        if scenario == "two-editions":
+            return self.send(200, two_editions()) if by_toc else self.send(404, NOT_FOUND)
         if scenario == "controls":
             return self.send(200, with_control_characters())
         if scenario == "multi":
