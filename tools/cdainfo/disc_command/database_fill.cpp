@@ -86,6 +86,7 @@ FillResult FillDatabase(const database::DiscSection& section, const FillOptions&
     switch (update) {
         case DatabaseUpdate::kFailed:
             Say(error.text + (error.folderDenied ? kDeniedWayOut : ""));
+            result.folderDenied = error.folderDenied;
             result.status = 2;
             return result;
         case DatabaseUpdate::kBusy:
