@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # make install into a scratch PREFIX, then the installed cdainfo without --plugin: it finds
-# PREFIX/lib/cdafields/cdafields.wdx, which reads the cdplayer.ini put beside it.
+# PREFIX/lib/cdafields/cdafields.wdx, which reads the cdplayer.ini put beside it. The manual
+# page is in PREFIX/share/man/man1, with the project's version.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 prefix=$(mktemp -d)
@@ -17,5 +18,10 @@ grep -q '^  cdplayer,ini entries \[cd title\]  *Lights Along the Coast$' "$prefi
     { echo "FAIL: no disc title from the installed cdplayer.ini"; fail=1; }
 "$prefix/bin/cdainfo" --version | grep -qx "plugin: $prefix/lib/cdafields/cdafields.wdx" ||
     { echo "FAIL: cdainfo --version does not name the installed plugin"; fail=1; }
-[ $fail = 0 ] && echo "test-install: $prefix/bin/cdainfo found its plugin"
+version=$(sed -n 's/^project(cdafields VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+page=$prefix/share/man/man1/cdainfo.1
+[ -f "$page" ] || { echo "FAIL: make install wrote no $page"; fail=1; }
+[ -f "$page" ] && ! grep -q "^\.TH CDAINFO 1 \"\" \"cdafields $version\"" "$page" &&
+    { echo "FAIL: $page does not carry the version $version"; fail=1; }
+[ $fail = 0 ] && echo "test-install: $prefix/bin/cdainfo found its plugin; its manual page is there"
 exit $fail
