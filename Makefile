@@ -11,9 +11,10 @@
 #                    (about a minute)
 #   make dist        dist/cdafields-VERSION-windows.zip and dist/cdafields-VERSION-linux-x86_64.tar.gz
 #                    (installs the mingw-w64 cross compilers; builds the plugin and cdainfo only)
-#   make install     cdainfo, the plugin and Double Commander's button for the titles under
-#                    PREFIX (default /usr/local)
-#   make test-dist   the archives' contents, architectures, version resource, reproducibility
+#   make install     cdainfo, the plugin, cdainfo's manual page and Double Commander's button
+#                    for the titles under PREFIX (default /usr/local)
+#   make test-dist   the archives' contents, architectures, version resource, reproducibility;
+#                    the README's links and commands, the manual page, in the unpacked archives
 #   make test-install  make install into a scratch PREFIX, then its cdainfo without --plugin
 #   make test-host   the plugin inside a real Linux file manager, under a virtual X server
 .PHONY: run test deps-run deps deps-windows native native-asan win32 win64 wineprefix \

@@ -5,13 +5,20 @@ The disc is made up: twelve tracks with consistent sector counts and Red Book ti
 (a start MSF is its sector address plus the two-second lead-in of 150 frames), and the serial
 Windows gives a disc with that table of contents: the sum, over its tracks, of each start as
 minutes * 65536 + seconds * 256 + frames. A few odd files sit beside it to show how errors
-are answered.
+are answered, and so does the document the MusicBrainz web service would answer to a look-up
+of the disc's ID (made up like the disc), for `cdainfo --disc --from` to take its titles from.
 """
+import base64
+import hashlib
+import json
 import os
 import struct
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SERIAL = 0x1034A6B
+DISC_ID = "ztGBmg.jqqb3WtT3h6jO1hTYXHE-"
+ARTIST = "The Lanterns"
+ALBUM = "Lights Along the Coast"
 FRAMES_PER_SECOND = 75
 LEAD_IN = 150
 
@@ -49,6 +56,37 @@ def serial_of(starts):
     return total & 0xFFFFFFFF
 
 
+def disc_id(offsets, lead_out):
+    """The MusicBrainz disc ID: SHA-1 of the table of contents in hexadecimal, URL-safe base64."""
+    table = "%02X%02X%08X" % (1, len(offsets), lead_out)
+    table += "".join("%08X" % offset for offset in offsets + [0] * (99 - len(offsets)))
+    digest = base64.b64encode(hashlib.sha1(table.encode("ascii")).digest()).decode("ascii")
+    return digest.translate(str.maketrans("+/=", "._-"))
+
+
+def discid_answer(starts, lengths):
+    """The web service's answer to a disc-ID lookup with recordings and artist credits."""
+    offsets = [start + LEAD_IN for start in starts]
+    lead_out = offsets[-1] + lengths[-1]
+    assert disc_id(offsets, lead_out) == DISC_ID, disc_id(offsets, lead_out)
+    disc = {"id": DISC_ID, "sectors": lead_out, "offset-count": len(offsets),
+            "offsets": offsets}
+    credit = [{"name": ARTIST, "joinphrase": "",
+               "artist": {"id": "00000000-0000-4000-8000-00000000a001", "name": ARTIST,
+                          "sort-name": "Lanterns, The"}}]
+    tracks = [{"id": "00000000-0000-4000-8000-%012x" % number, "position": number,
+               "number": str(number), "title": title,
+               "length": (frames * 1000 + FRAMES_PER_SECOND // 2) // FRAMES_PER_SECOND,
+               "artist-credit": credit}
+              for number, (title, frames) in enumerate(zip(TITLES, lengths), 1)]
+    release = {"id": "00000000-0000-4000-8000-00000000b001", "title": ALBUM,
+               "status": "Official", "date": "2019-05-03", "country": "GB",
+               "artist-credit": credit,
+               "media": [{"position": 1, "format": "CD", "title": "", "track-count": len(tracks),
+                          "track-offset": 0, "discs": [disc], "tracks": tracks}]}
+    return dict(disc, releases=[release])
+
+
 def main():
     starts = [sum(s * FRAMES_PER_SECOND + f for s, f in LENGTHS[:i]) for i in range(len(LENGTHS))]
     assert serial_of(starts) == SERIAL, hex(serial_of(starts))
@@ -65,11 +103,15 @@ def main():
           record(1, 0, 130 * 60 * FRAMES_PER_SECOND, serial=0x1234ABCD,
                  length_msf=bytes([0, 0, 130, 0])))
 
-    lines = ["[%X]" % SERIAL, "artist=The Lanterns", "title=Lights Along the Coast",
+    lines = ["[%X]" % SERIAL, "artist=" + ARTIST, "title=" + ALBUM,
              "numtracks=%d" % len(LENGTHS)]
     lines += ["%d=%s" % (i, title) for i, title in enumerate(TITLES)]
     with open(os.path.join(HERE, "cdplayer.ini"), "w", newline="\r\n") as f:
         f.write("\n".join(lines) + "\n")
+
+    lengths = [seconds * FRAMES_PER_SECOND + frames for seconds, frames in LENGTHS]
+    with open(os.path.join(HERE, "musicbrainz.json"), "w", encoding="utf-8") as f:
+        f.write(json.dumps(discid_answer(starts, lengths), indent=1, ensure_ascii=False) + "\n")
 
 
 if __name__ == "__main__":

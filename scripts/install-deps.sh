@@ -4,9 +4,11 @@
 #                                     (its --from documents; header-only, so the Windows builds
 #                                     use the same headers) and libcurl (its --musicbrainz
 #                                     lookups): enough for the plugin and cdainfo
-#   scripts/install-deps.sh dist      the above plus zip, mingw-w64 (posix thread model) and
+#   scripts/install-deps.sh dist      the above plus zip, mingw-w64 (posix thread model),
 #                                     GoogleTest's sources (the Windows builds configure their
-#                                     tests, though make dist builds none): what make dist needs
+#                                     tests, though make dist builds none), groff (cdainfo.txt,
+#                                     the manual page as text) and man-db (make test-dist reads
+#                                     the packaged page with man): what make dist needs
 #   scripts/install-deps.sh native    the above plus GoogleTest, Google Benchmark, clang (libFuzzer)
 #                                     and libdiscid (the disc IDs' oracle in the tests)
 #   scripts/install-deps.sh windows   the above plus mingw-w64 (posix thread model), Wine (64- and
@@ -22,7 +24,7 @@ pkgs=(cmake make g++ libssl-dev nlohmann-json3-dev libcurl4-openssl-dev)
 mingw=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i686
        binutils-mingw-w64-x86-64)
 if [ "$want" = dist ]; then
-  pkgs+=(zip googletest "${mingw[@]}")
+  pkgs+=(zip googletest "${mingw[@]}" groff-base man-db)
 elif [ "$want" != run ]; then
   pkgs+=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev zip libdiscid-dev)
 fi

@@ -2,9 +2,11 @@
 # Writes the release archives from the built outputs (make native win32 win64 first):
 #   OUT/cdafields-VERSION-windows.zip         cdafields.wdx (32-bit DLL), cdafields.wdx64
 #                                             (64-bit DLL), pluginst.inf, the documents,
-#                                             examples/ and cdainfo/win32|win64/cdainfo.exe
+#                                             images/, examples/, cdainfo/win32|win64/cdainfo.exe
+#                                             and cdainfo.txt (its manual page as plain text)
 #   OUT/cdafields-VERSION-linux-x86_64.tar.gz cdafields.wdx (the .so), pluginst.inf, the
-#                                             documents, examples/, cdainfo and doublecmd/
+#                                             documents, images/, examples/, cdainfo,
+#                                             cdainfo.1 (its manual page) and doublecmd/
 #                                             (Double Commander's button for a disc's titles)
 #   scripts/package.sh [OUT]                  OUT defaults to dist/
 # Every binary is stripped on its way into the package; the build keeps its symbols.
@@ -15,8 +17,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/dist}
 native=$root/build/native win32=$root/build/win32 win64=$root/build/win64
-for built in "$native/libcdafields.so" "$native/cdainfo" "$win32/cdafields.dll" \
-             "$win32/cdainfo.exe" "$win64/cdafields.dll" "$win64/cdainfo.exe"; do
+for built in "$native/libcdafields.so" "$native/cdainfo" "$native/cdainfo.1" \
+             "$win32/cdafields.dll" "$win32/cdainfo.exe" "$win64/cdafields.dll" \
+             "$win64/cdainfo.exe"; do
     [ -f "$built" ] || { echo "package: $built is missing (make native win32 win64)" >&2; exit 1; }
 done
 # The version CMake gave the build, as cdainfo reports it.
@@ -34,15 +37,16 @@ place() {  # source destination mode
     cp "$1" "$2"
     chmod "$3" "$2"
 }
-# The documents, and enough of examples/ to repeat the README's samples from the package alone:
-# the whole example disc, the odd 16-byte file it explains, and the disc's database.
+# The documents, the README's picture, and enough of examples/ to repeat the README's commands
+# from the package alone: the whole example disc, the odd 16-byte file it explains, the saved
+# answer of the web service that gives the disc's titles, and the database they make.
 documents_into() {
     place "$root/packaging/pluginst.inf" "$1/pluginst.inf" 644
-    for document in README.md LICENSE CHANGELOG.md; do
+    for document in README.md LICENSE CHANGELOG.md images/columns.png; do
         place "$root/$document" "$1/$document" 644
     done
     for example in "$root"/examples/track*.cda "$root"/examples/odd-16-bytes.cda \
-        "$root"/examples/cdplayer.ini; do
+        "$root"/examples/cdplayer.ini "$root"/examples/musicbrainz.json; do
         place "$example" "$1/examples/${example##*/}" 644
     done
 }
@@ -53,6 +57,8 @@ place "$win64/cdafields.dll" "$windows/cdafields.wdx64" 644
 place "$win32/cdainfo.exe" "$windows/cdainfo/win32/cdainfo.exe" 755
 place "$win64/cdainfo.exe" "$windows/cdainfo/win64/cdainfo.exe" 755
 documents_into "$windows"
+bash "$root/scripts/manual-text.sh" "$native/cdainfo.1" >"$windows/cdainfo.txt"
+chmod 644 "$windows/cdainfo.txt"
 # Statically linked, cdainfo.exe carries megabytes of symbols that no user needs.
 i686-w64-mingw32-strip "$windows/cdainfo/win32/cdainfo.exe"
 x86_64-w64-mingw32-strip "$windows/cdainfo/win64/cdainfo.exe"
@@ -61,6 +67,7 @@ linux=$stage/linux
 place "$native/libcdafields.so" "$linux/cdafields.wdx" 644
 place "$native/cdainfo" "$linux/cdainfo" 755
 documents_into "$linux"
+place "$native/cdainfo.1" "$linux/cdainfo.1" 644
 # The button names its script where the README has the package unpacked; Double Commander
 # expands $HOME.
 place "$root/packaging/doublecmd/fill_titles.lua" "$linux/doublecmd/fill_titles.lua" 644

@@ -125,7 +125,7 @@ assert good["attach_url"].startswith("https://musicbrainz.org/cdtoc/attach?id=" 
 bad = discs["1234ABCD"]
 assert set(bad) == {"serial", "fault", "whole"} and "past 100 minutes" in bad["fault"], bad
 assert bad["whole"] is False, bad
-assert len(d["problems"]) == 1 and d["passed_over"] == 3, (d["problems"], d["passed_over"])
+assert len(d["problems"]) == 1 and d["passed_over"] == 4, (d["problems"], d["passed_over"])
 assert all(set(p) == {"file", "problem"} for p in d["problems"])
 PY
 

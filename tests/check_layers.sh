@@ -39,7 +39,7 @@ cdainfo_rules=(
 # Headers only the system's layer may include: the operating system's, and the web and hash
 # libraries'.
 os_headers='windows\.h|unistd\.h|dlfcn\.h|fcntl\.h|link\.h|pthread\.h|errno\.h|sys/[a-z_]+\.h'
-os_headers+='|dirent\.h|winhttp\.h|bcrypt\.h|wincrypt\.h|curl/[a-z_]+\.h|openssl/[a-z_]+\.h'
+os_headers+='|dirent\.h|conio\.h|shellapi\.h|winhttp\.h|bcrypt\.h|wincrypt\.h|curl/[a-z_]+\.h|openssl/[a-z_]+\.h'
 case $drawing in
   library) rules=("${library_rules[@]}"); os_layer=platform ;;
   cdainfo) rules=("${cdainfo_rules[@]}"); os_layer=system ;;

@@ -5,8 +5,11 @@
 # binaries are stripped, the version resource of the DLLs and cdainfo.exe (read back under
 # wine64 through the platform's version service) and the asInvoker manifest of both
 # cdainfo.exe (as the loader finds it), that the unpacked cdainfo programs find the
-# plugin beside them, that the README's sample output comes out of the package alone, and that
-# packaging the same tree again gives the same bytes.
+# plugin beside them, and that packaging the same tree again gives the same bytes. The
+# README as a user reads it: at most 300 lines, its links and picture in both packages, its
+# commands run from the unpacked packages (tests/dist/readme_check.py) with the output it
+# shows. The manual page: man reads the Linux package's cdainfo.1, and the Windows package's
+# cdainfo.txt is that page rendered again, whatever the environment.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 dist=$(readlink -f "${1:-$root/dist}")
@@ -35,6 +38,7 @@ contents() {
     [ "$2" = "$3" ] || { failed "$1 holds:"; echo "$2"; echo "expected:"; echo "$3"; }
 }
 examples="examples/cdplayer.ini
+examples/musicbrainz.json
 examples/odd-16-bytes.cda
 $(for n in 01 02 03 04 05 06 07 08 09 10 11 12; do echo "examples/track$n.cda"; done)"
 contents "$(basename "$zip")" "$(unzip -Z1 "$zip")" "CHANGELOG.md
@@ -42,25 +46,29 @@ LICENSE
 README.md
 cdafields.wdx
 cdafields.wdx64
+cdainfo.txt
 cdainfo/win32/cdainfo.exe
 cdainfo/win64/cdainfo.exe
 $examples
+images/columns.png
 pluginst.inf"
 contents "$(basename "$tarball")" "$(tar tzf "$tarball")" "CHANGELOG.md
 LICENSE
 README.md
 cdafields.wdx
 cdainfo
+cdainfo.1
 doublecmd/fill_titles.lua
 doublecmd/fill_titles_button.txt
 $examples
+images/columns.png
 pluginst.inf"
 mkdir -p "$work/windows" "$work/linux"
 unzip -q "$zip" -d "$work/windows"
 tar xzf "$tarball" -C "$work/linux"
 
 for folder in "$work/windows" "$work/linux"; do
-    for document in README.md LICENSE CHANGELOG.md $examples; do
+    for document in README.md LICENSE CHANGELOG.md images/columns.png $examples; do
         cmp -s "$root/$document" "$folder/$document" || failed "$document differs in the package"
     done
     python3 - "$folder/pluginst.inf" <<'PY' || failed "$folder/pluginst.inf"
@@ -100,24 +108,39 @@ case $(sections "$root/build/native/libcdafields.so") in
     *) failed "build/native/libcdafields.so lost its symbol table" ;;
 esac
 
-# The README's sample output, from the unpacked Linux package alone: its sample database beside
-# the plugin, then the command the README shows, run in the package's folder.
-sample=$(sed -n '/^\$ \.\/cdainfo examples\/track03\.cda$/,/^```$/p' "$work/linux/README.md" |
+# The README speaks to the package's user: short, every link and picture in both packages, and
+# every command of it, from unpacking the tarball on, as it says, with the output it shows (the
+# track's fields with the titles --fill wrote among them).
+lines=$(wc -l <"$root/README.md")
+[ "$lines" -le 300 ] || failed "the README has $lines lines, more than 300"
+python3 "$root/tests/dist/readme_check.py" links "$root/README.md" "$work/windows" "$work/linux" ||
+    failed "the README's links"
+mkdir "$work/user"
+python3 "$root/tests/dist/readme_check.py" run "$root/README.md" "$tarball" "$version" \
+    "$work/user" || failed "the README's commands in the unpacked Linux package"
+sample=$(sed -n '/^\$ \.\/cdainfo examples\/track03\.cda$/,/^```$/p' "$root/README.md" |
     sed '1d;$d')
 [ -n "$sample" ] || failed "the README shows no \"\$ ./cdainfo examples/track03.cda\" sample"
-cp "$work/linux/examples/cdplayer.ini" "$work/linux/cdplayer.ini"
-(cd "$work/linux" && ./cdainfo examples/track03.cda) >"$work/out" 2>&1
-if [ "$(cat "$work/out")" != "$sample" ]; then
-    failed "the package's cdainfo does not print the README's sample"
-    diff <(echo "$sample") "$work/out"
-fi
-rm "$work/linux/cdplayer.ini"
 
-# The README's disc example, from the unpacked package: the whole example disc and its IDs.
-(cd "$work/linux" && ./cdainfo --disc examples/) >"$work/out" 2>&1
-grep -q "^  whole disc: the serial is the checksum of these 12 tracks$" "$work/out" &&
-    grep -q "^  MusicBrainz   ztGBmg.jqqb3WtT3h6jO1hTYXHE-$" "$work/out" ||
-    { failed "the package's examples are not the whole disc"; cat "$work/out"; }
+# The manual page, as man shows it from the unpacked Linux package, with the version; and the
+# Windows package's text, which is the same page rendered again in another environment: the
+# rendering takes nothing from it. Plain ASCII in 78 columns, CRLF line ends.
+(cd "$work/linux" && MANPAGER=cat MANWIDTH=80 man ./cdainfo.1) >"$work/man" 2>"$work/man.err" ||
+    failed "man ./cdainfo.1 in the unpacked Linux package"
+[ -s "$work/man.err" ] && { failed "man ./cdainfo.1 warns:"; cat "$work/man.err"; }
+for wanted in "^EXIT STATUS$" "^ *--fill " "^ *--musicbrainz-url URL$" "^cdafields $version  "; do
+    grep -q -- "$wanted" "$work/man" || failed "man ./cdainfo.1 shows no line matching \"$wanted\""
+done
+env -i PATH="$PATH" HOME="$work" TZ=Pacific/Kiritimati LANG=de_DE.UTF-8 COLUMNS=40 \
+    MANWIDTH=40 SOURCE_DATE_EPOCH=1 bash "$root/scripts/manual-text.sh" "$work/linux/cdainfo.1" \
+    >"$work/cdainfo.txt" 2>"$work/render.err" || failed "rendering the packaged cdainfo.1"
+[ -s "$work/render.err" ] && { failed "rendering cdainfo.1 warns:"; cat "$work/render.err"; }
+cmp -s "$work/cdainfo.txt" "$work/windows/cdainfo.txt" ||
+    failed "the zip's cdainfo.txt is not the packaged cdainfo.1 rendered again"
+LC_ALL=C awk '/[^\t -~\r]/ || !/\r$/ || length > 79 { bad = 1 } END { exit bad }' \
+    "$work/windows/cdainfo.txt" || failed "cdainfo.txt is not ASCII in 78 columns with CRLF"
+grep -q "^EXIT STATUS"$'\r'"$" "$work/windows/cdainfo.txt" ||
+    failed "cdainfo.txt has no EXIT STATUS"
 
 # The unpacked Linux cdainfo loads the cdafields.wdx beside it.
 (cd "$work" && linux/cdainfo "$root/examples/track01.cda") >"$work/out" 2>&1 &&
@@ -135,7 +158,7 @@ run_windows=("$root/scripts/run-windows-tests.sh" win64 "$root/build/wineprefix"
     "$work/windows/cdainfo/win64/cdainfo.exe" cdainfo.exe >"$work/out" 2>&1 ||
     { failed "the version resource or the manifest"; cat "$work/out"; }
 # In the zip's folder it prints the README's sample as far as the track goes; the database
-# lines depend on the Windows folder.
+# lines depend on the Windows folder. Then the README's Windows commands, which write nothing.
 (cd "$work/windows" && "${run_windows[@]}" "$work/windows/cdainfo/win64/cdainfo.exe" \
     examples/track03.cda) 2>/dev/null | tr -d '\r' | grep -v '^run-windows-tests:' | head -17 \
     >"$work/out"
@@ -143,5 +166,13 @@ if [ "$(cat "$work/out")" != "$(echo "$sample" | head -17)" ]; then
     failed "the unpacked cdainfo.exe does not print the README's sample"
     diff <(echo "$sample" | head -17) "$work/out"
 fi
+windows_commands=$(python3 "$root/tests/dist/readme_check.py" windows "$root/README.md")
+[ -n "$windows_commands" ] || failed "the README shows no Windows commands"
+while read -r program arguments; do
+    # shellcheck disable=SC2086  # the README's words, none with a blank inside
+    (cd "$work/windows" && "${run_windows[@]}" "$work/windows/${program//\\//}" $arguments) \
+        >"$work/out" 2>&1 </dev/null ||
+        { failed "the README's \"$program $arguments\""; cat "$work/out"; }
+done <<<"$windows_commands"
 [ $fail = 0 ] && echo "test-dist: $(basename "$zip") and $(basename "$tarball") are as they should be"
 exit $fail

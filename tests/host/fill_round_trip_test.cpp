@@ -29,7 +29,7 @@ using testing_support::TrackBuilder;
 constexpr std::int32_t kCdPlayerField = 8;
 constexpr std::uint32_t kSerial = 0x0C0FFEE5;
 
-// What the README promises a title reads back as: a line break (CR LF, CR or LF) or a NUL
+// What the manual page promises a title reads back as: a line break (CR LF, CR or LF) or a NUL
 // becomes one blank, blanks at either end go, the text is cut at 259 bytes, and on Windows it
 // comes in the ANSI code page.
 std::string ReadsBackAs(const std::string& title) {

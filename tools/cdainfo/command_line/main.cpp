@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "command_line/elevation.h"
 #include "command_line/options.h"
+#include "command_line/own_console.h"
 #include "disc_command/database_fill.h"
 #include "disc_command/disc_command.h"
 #include "disc_command/disc_lines.h"
@@ -23,7 +25,9 @@
 #include "plugin_host/say.h"
 #include "plugin_host/visible_text.h"
 #include "system/standard_output.h"
+#include "system/system_console.h"
 #include "system/system_digest.h"
+#include "system/system_elevation.h"
 
 namespace {
 
@@ -178,6 +182,30 @@ int ShowVersion(const cdainfo::Options& options) {
     return cdainfo::OpenPlugin(choice.path, error) ? 0 : Refuse(error);
 }
 
+// The fill again, in a window of its own with the administrator's rights, which Windows asks
+// the user for: once, since the elevated run never asks. Its exit status is the run's.
+int RunAgainElevated(const std::string& chosenRelease) {
+    Say("asking Windows for the administrator's rights to write the Windows folder; the fill "
+        "runs again in a window of its own");
+    int status = 2;
+    std::string error;
+    switch (cdainfo::RunElevated(
+        cdainfo::ElevatedArguments(cdainfo::OwnCommandLine(), chosenRelease), status, error)) {
+        case cdainfo::ElevatedRun::kRan:
+            Say(std::string("the elevated fill ") +
+                (status == 0 ? "wrote the titles"
+                             : "ended with exit status " + std::to_string(status)));
+            return status;
+        case cdainfo::ElevatedRun::kDeclined:
+            Say("the administrator's rights were declined; nothing written");
+            return 2;
+        case cdainfo::ElevatedRun::kFailed:
+            break;
+    }
+    Say(error + "; nothing written");
+    return 2;
+}
+
 int ShowReport(const cdainfo::Options& options) {
     const cdainfo::PluginChoice choice = cdainfo::ChoosePlugin(options.plugin);
     if (choice.path.empty()) {
@@ -215,8 +243,20 @@ int ShowReport(const cdainfo::Options& options) {
         if (options.musicBrainz && !SetUpService(options, disc, error)) {
             return RefuseRun(options, error + " (see cdainfo --help)");
         }
-        return Finish(
-            cdainfo::RunDiscCommand(*plugin, files, disc, cdainfo::PlatformDigest(), std::cout));
+        // With --tsv a script reads the lines: it chooses among releases itself, and a fill run
+        // again elevated, in a window of its own, would print its outcome where none reads it.
+        const cdainfo::ConsoleFacts console = cdainfo::CurrentConsole();
+        disc.askRelease =
+            !options.json && !options.tsv && console.inputIsTerminal && console.outputIsTerminal;
+        cdainfo::DiscRun run;
+        const int status = Finish(cdainfo::RunDiscCommand(
+            *plugin, files, disc, cdainfo::PlatformDigest(), std::cout, run));
+        if (options.tsv || !cdainfo::ShouldAskForElevation(
+                               run.folderDenied, options.database.empty(),
+                               cdainfo::SystemCanElevate(), cdainfo::ProcessIsElevated())) {
+            return status;
+        }
+        return RunAgainElevated(run.chosenRelease);
     }
     const std::vector<cdainfo::Column> columns = cdainfo::WalkCatalogue(*plugin);
     std::vector<cdainfo::FileReport> reports;
@@ -268,11 +308,17 @@ int Run(int argc, char** argv) {
 // with an abort.
 int main(int argc, char** argv) {
     cdainfo::BufferStandardOutput();
+    int status = 2;
     try {
-        return Run(argc, argv);
+        status = Run(argc, argv);
     } catch (const std::bad_alloc&) {
         Say("out of memory");
         SayWhatWasWritten();
-        return 2;
     }
+    // Started from a button, the window closes with cdainfo: the words stay until a key.
+    if (cdainfo::OwnsItsConsole(cdainfo::CurrentConsole())) {
+        std::cout << "\npress a key to close this window" << std::flush;
+        cdainfo::WaitForKey();
+    }
+    return status;
 }

@@ -96,6 +96,7 @@ FillResult FillDatabase(const database::DiscSection& section, const FillOptions&
     switch (update) {
         case DatabaseUpdate::kFailed:
             result.why = Said(error.text + (error.folderDenied ? kDeniedWayOut : ""));
+            result.folderDenied = error.folderDenied;
             result.status = 2;
             return result;
         case DatabaseUpdate::kBusy:

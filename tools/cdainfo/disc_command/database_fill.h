@@ -28,6 +28,7 @@ struct FillResult {
     std::string section;           // the section's text, UTF-8
     std::vector<std::string> cut;  // keys whose values field 8 shows cut
     std::string why;               // when nothing was written: what was said, in UTF-8
+    bool folderDenied = false;     // the system refused this user the database's folder
 };
 
 // Writes (or with dryRun only shows) the section into the database of `options`, or else the

@@ -144,7 +144,7 @@ Outcome RunOutcome(int status, const std::vector<DiscReport>& reports,
 
 int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& files,
                    const DiscOptions& options, const disc::DigestServices& digest,
-                   std::ostream& out) {
+                   std::ostream& out, DiscRun& run) {
     std::optional<DiscTitles> found;
     if (!options.from.empty()) {
         std::string error;
@@ -191,6 +191,11 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& 
         const DiscReport& report = reports.front();
         const titles::DiscIdentity identity{report.toc, report.musicBrainzId, report.freedbId};
         found->match = titles::MatchDisc(found->source, identity, {options.release, options.force});
+        if (options.askRelease && found->match.verdict == titles::MatchVerdict::kSeveral &&
+            ChooseAtTerminal(out, *found)) {
+            const titles::Candidate& chosen = found->match.candidates.front();
+            run.chosenRelease = found->source.releases[chosen.release].id;
+        }
     }
     std::optional<FillResult> fill;
     if (options.fill && matched && TitlesStatus(*found) == 0) {
@@ -200,6 +205,7 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& 
             titles::SectionOfRelease(reports.front().serial, reports.front().tracks.size(), release,
                                      release.media[chosen.medium]);
         fill = FillDatabase(section, options.fillOptions, options.pluginPath);
+        run.folderDenied = fill->folderDenied;
     }
     const bool dryRun = options.fillOptions.dryRun;
     if (options.json) {

@@ -25,7 +25,14 @@ struct DiscOptions {
     std::string serviceAddress;  // its address up to /ws/2
     std::string userAgent;
     long timeoutSeconds = 15;
-    int passedOver = 0;  // files of the folders named that are no track files
+    int passedOver = 0;       // files of the folders named that are no track files
+    bool askRelease = false;  // ask at the terminal which release when several match
+};
+
+// What a run leaves for the command line to act on after it.
+struct DiscRun {
+    bool folderDenied = false;  // the fill was refused the database's folder
+    std::string chosenRelease;  // the MBID chosen at the terminal; empty when none was
 };
 
 // Prints every disc of `files` and every file that is no track of one; answers the exit
@@ -36,9 +43,10 @@ struct DiscOptions {
 // `musicBrainz` the same, the service standing for FILE, and 2 also for a request that failed.
 // With `fill`, once the titles are chosen: 2 when the database could not be written, 5 when
 // it has the disc's section and `replace` was not given, or another fill kept it locked.
+// With `askRelease` and several releases, the one chosen at the terminal goes on as if named.
 // With `tsv`, the last line printed is the outcome line, with that status.
 int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& files,
                    const DiscOptions& options, const cdafields::disc::DigestServices& digest,
-                   std::ostream& out);
+                   std::ostream& out, DiscRun& run);
 
 }  // namespace cdainfo

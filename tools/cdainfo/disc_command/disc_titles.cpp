@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "plugin_host/visible_text.h"
+#include "system/system_console.h"
 #include "system/system_text.h"
 #include "titles/title_source.h"
 
@@ -165,6 +166,33 @@ void PrintTitlesLines(std::ostream& out, const DiscTitles& titles) {
 }
 
 }  // namespace
+
+bool ChooseAtTerminal(std::ostream& out, DiscTitles& titles) {
+    auto& candidates = titles.match.candidates;
+    std::ostringstream lines;
+    lines << candidates.size() << " releases match the disc:\n";
+    for (std::size_t n = 0; n < candidates.size(); ++n) {
+        PrintCandidateLine(lines, titles, n);
+    }
+    out << Utf8ToSystemText(lines.str());
+    for (;;) {
+        out << "which one? 1 to " << candidates.size() << ", or Enter for none: " << std::flush;
+        std::string answer;
+        if (!ReadTerminalLine(answer) || answer.empty()) {
+            return false;
+        }
+        std::size_t number = 0;
+        for (const char c : answer) {
+            number = c >= '0' && c <= '9' && number <= candidates.size() ? number * 10 + (c - '0')
+                                                                         : candidates.size() + 1;
+        }
+        if (number >= 1 && number <= candidates.size()) {
+            candidates = {candidates[number - 1]};
+            titles.match.verdict = MatchVerdict::kChosen;
+            return true;
+        }
+    }
+}
 
 void PrintTitlesTable(std::ostream& out, const DiscTitles& titles) {
     std::ostringstream lines;

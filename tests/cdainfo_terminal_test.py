@@ -1,0 +1,84 @@
+#!/usr/bin/env python3
+"""cdainfo --disc at a terminal: with several releases it asks which, and goes on with the one
+typed; an empty answer chooses none (exit 3, nothing written); without a terminal, or with the
+lines of --tsv, it never asks.
+
+    cdainfo_terminal_test.py CDAINFO LIBRARY SOURCE_DIR
+"""
+import os
+import pty
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+cdainfo, library, source = sys.argv[1:4]
+document = os.path.join(source, "tests/fixtures/titles/toc-two-releases.json")
+second = "e41a9d62-7b08-4f3c-b5d2-90c6a1f8e347"
+failures = []
+
+
+def at_terminal(args, answer):
+    """Runs cdainfo on a pseudo-terminal, types `answer` once it asks; its output and status."""
+    pid, fd = pty.fork()
+    if pid == 0:
+        os.execv(cdainfo, [cdainfo] + args)
+    output, asked = b"", False
+    deadline = time.time() + 60
+    while time.time() < deadline:
+        ready, _, _ = select.select([fd], [], [], 0.5)
+        if not ready:
+            continue
+        try:
+            data = os.read(fd, 4096)
+        except OSError:  # the other end closed: cdainfo ended
+            break
+        if not data:
+            break
+        output += data
+        if not asked and b"or Enter for none: " in output:
+            os.write(fd, answer)
+            asked = True
+    _, status = os.waitpid(pid, 0)
+    os.close(fd)
+    return output.decode("utf-8", "replace"), os.waitstatus_to_exitcode(status), asked
+
+
+with tempfile.TemporaryDirectory() as work:
+    tracks = os.path.join(work, "disc")
+    os.mkdir(tracks)
+    for n in range(1, 13):
+        shutil.copy(os.path.join(source, "examples", "track%02d.cda" % n), tracks)
+    plugin = os.path.join(work, os.path.basename(library))
+    shutil.copy(library, plugin)
+    database = os.path.join(work, "cdplayer.ini")
+    fill = ["--plugin", plugin, "--disc", "--from", document, "--fill", "--db", database, tracks]
+
+    output, status, asked = at_terminal(fill, b"2\r")
+    if not asked or status != 0 or "MBID          " + second not in output:
+        failures.append("answering 2: asked %s, exit %d\n%s" % (asked, status, output))
+    elif "country       US" not in output or not os.path.exists(database):
+        failures.append("answering 2: not the second release written\n" + output)
+    os.remove(database) if os.path.exists(database) else None
+
+    output, status, asked = at_terminal(fill, b"7\r\r")
+    if not asked or status != 3 or os.path.exists(database):
+        failures.append("answering 7, then nothing: asked %s, exit %d, database %s\n%s"
+                        % (asked, status, os.path.exists(database), output))
+    elif output.count("or Enter for none: ") != 2:
+        failures.append("a number out of range was not asked again\n" + output)
+
+    run = subprocess.run([cdainfo] + fill, stdin=subprocess.DEVNULL, capture_output=True,
+                         text=True, timeout=60)
+    if run.returncode != 3 or "which one?" in run.stdout or os.path.exists(database):
+        failures.append("without a terminal: exit %d\n%s" % (run.returncode, run.stdout))
+
+    output, status, asked = at_terminal(fill + ["--tsv"], b"2\r")
+    if asked or status != 3 or os.path.exists(database) or "outcome\t3\tseveral" not in output:
+        failures.append("--tsv at a terminal: asked %s, exit %d\n%s" % (asked, status, output))
+
+for failure in failures:
+    print("FAIL: " + failure)
+sys.exit(1 if failures else 0)
