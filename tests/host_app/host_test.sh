@@ -16,11 +16,11 @@
 #   (e) the package's button, pasted into the toolbar from its file as a user does and
 #       clicked, in folders of that disc in the right panel's further tabs, the web service a
 #       stand-in on 127.0.0.1: one release, in a folder whose name holds blanks, quotes, "&",
-#       "$" and letters beyond ASCII, shown in the panel without a key; two releases, the
-#       second picked from the list; the list cancelled, then the service gone, neither
-#       writing a byte; a saved document beside the tracks, then a second click declining to
-#       replace its titles; a folder without track files. Each time the test waits for the
-#       dialog the script opens, by its title.
+#       "$", backquotes and letters beyond ASCII, shown in the panel without a key; two
+#       releases, the second picked from the list; the list cancelled, then the service gone,
+#       neither writing a byte; a saved document beside the tracks, then a second click
+#       declining to replace its titles; a folder without track files. Each time the test
+#       waits for the dialog the script opens, by its title.
 # It leaves build/host-test/screenshot.png, screenshot-filled.png and button-*.png to look at.
 # The host is closed with its own exit key; only the processes started here are ended, by
 # their ids, and every wait has a limit.
@@ -36,7 +36,7 @@ plugin_dir=$home/.local/lib/cdafields
 new_disc=$out/new-disc
 document=$root/tests/fixtures/titles/discid-one-release.json
 # The folders of (e), each a tab of the right panel after new-disc's, in this order.
-named_folder="$out/Café Ünïcødé – it's a \"disc\" & \$HOME"
+named_folder="$out/Café Ünïcødé – it's a \"disc\" & \$HOME \`id\`"
 two_folder=$out/button-two
 cancel_folder=$out/button-cancel
 saved_folder=$out/button-saved
