@@ -230,11 +230,15 @@ int ShowReport(const cdainfo::Options& options) {
         if (options.musicBrainz && !SetUpService(options, disc, error)) {
             return UsageError(error);
         }
+        const cdafields::disc::DigestServices* digest = cdainfo::PlatformDigest(error);
+        if (digest == nullptr) {
+            return Refuse(error);
+        }
         const cdainfo::ConsoleFacts console = cdainfo::CurrentConsole();
         disc.askRelease = !options.json && console.inputIsTerminal && console.outputIsTerminal;
         cdainfo::DiscRun run;
-        const int status = Finish(cdainfo::RunDiscCommand(
-            *plugin, files, disc, cdainfo::PlatformDigest(), std::cout, run));
+        const int status =
+            Finish(cdainfo::RunDiscCommand(*plugin, files, disc, *digest, std::cout, run));
         if (!cdainfo::ShouldAskForElevation(run.folderDenied, options.database.empty(),
                                             cdainfo::SystemCanElevate(),
                                             cdainfo::ProcessIsElevated())) {
