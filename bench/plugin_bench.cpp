@@ -3,16 +3,14 @@
 // after the database changed, open, read the whole database, close and scan it. And cdainfo as a
 // whole process: --disc over a folder of one disc's tracks against the plain report of the same
 // folder, and --disc --fill of that disc's titles into a 1 MB database against a copy of that
-// database flushed to the disk. Ends with a table of ratios taken from the medians of one run,
-// so the figures compare like with like on whatever machine.
+// database flushed to the disk; and cdainfo's start-up: its plain report of one example track
+// against the least host asking one field of it. Ends with a table of ratios taken from the
+// medians of one run, so the figures compare like with like on whatever machine.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <stdlib.h>
 #include <sys/file.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,9 +25,11 @@
 #include <vector>
 
 #include "cdplayer_database.h"
+#include "child_process.h"
 #include "disc_command/database_fill.h"
 #include "disc_fixture.h"
 #include "plugin_host/plugin_library.h"
+#include "startup_cost.h"
 #include "track_builder.h"
 
 namespace {
@@ -44,35 +44,8 @@ constexpr std::int32_t kDiscTrackSectors = 4000;
 // The size of the database the disc's titles are filled into.
 constexpr std::size_t kFillDatabaseSize = 1000 * 1000;
 
-// One run of the built cdainfo, its output thrown away.
-struct ChildRun {
-    int status;    // the exit status, or -1 when it did not exit
-    double cpuNs;  // the processor time it took, user and system
-};
-
-ChildRun RunCdainfo(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    std::vector<std::string> copies(arguments);
-    for (std::string& argument : copies) {
-        argv.push_back(argument.data());
-    }
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    if (posix_spawn_file_actions_init(&actions) != 0 ||
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0) != 0) {
-        std::abort();
-    }
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    struct rusage usage {};
-    if (spawned != 0 || wait4(pid, &status, 0, &usage) != pid) {
-        std::abort();
-    }
-    const auto ns = [](const timeval& t) { return t.tv_sec * 1e9 + t.tv_usec * 1e3; };
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ns(usage.ru_utime) + ns(usage.ru_stime)};
-}
+// Runs of each process of the start-up's measure, taking turns.
+constexpr int kStartupRuns = 40;
 
 // One query as a host makes it: a field and one of its units.
 struct FieldUnit {
@@ -126,6 +99,9 @@ struct Setup {
     // (--replace), and the command that does it; the copy of that database the floor writes.
     std::filesystem::path disc, fillDatabase, fillCopy;
     std::vector<std::string> fill;
+    // The plain report of one example track, by a copy of the library beside the example
+    // database as make run has it, and the least host asking that track one field.
+    std::vector<std::string> startupReport, bareHost;
 
     Setup() {
         std::string pattern =
@@ -146,6 +122,7 @@ struct Setup {
 
         WriteDisc();
         WriteFill();
+        InstallForStartup();
 
         plugin = LoadOrExit(CDAFIELDS_PLUGIN_PATH);
         for (const auto& size : kDatabaseSizes) {
@@ -209,7 +186,7 @@ struct Setup {
         discReport = {CDAFIELDS_CDAINFO_PATH, plugin, "--disc", disc.string()};
         plainReport = {CDAFIELDS_CDAINFO_PATH, plugin, disc.string()};
         for (const auto* command : {&discReport, &plainReport}) {
-            const int status = RunCdainfo(*command).status;
+            const int status = bench::RunChild(*command).status;
             if (status != 0) {
                 std::fprintf(stderr, "cdainfo %s over the disc exited %d\n",
                              command == &discReport ? "--disc" : "", status);
@@ -256,12 +233,23 @@ struct Setup {
                 "--db",
                 fillDatabase.string(),
                 disc.string()};
-        const int status = RunCdainfo(fill).status;
+        const int status = bench::RunChild(fill).status;
         if (status != 0 || std::filesystem::file_size(fillDatabase) <= unfilled) {
             std::fprintf(stderr, "cdainfo --disc --fill into the 1 MB database exited %d\n",
                          status);
             std::exit(1);
         }
+    }
+    void InstallForStartup() {
+        const std::filesystem::path home = folder / "startup";
+        std::filesystem::create_directory(home);
+        const std::filesystem::path library =
+            home / std::filesystem::path(CDAFIELDS_PLUGIN_PATH).filename();
+        std::filesystem::copy_file(CDAFIELDS_PLUGIN_PATH, library);
+        std::filesystem::copy_file(CDAFIELDS_EXAMPLES_PATH "/cdplayer.ini", home / "cdplayer.ini");
+        const std::string track = CDAFIELDS_EXAMPLES_PATH "/track01.cda";
+        startupReport = {CDAFIELDS_CDAINFO_PATH, "--plugin=" + library.string(), track};
+        bareHost = {CDAFIELDS_BARE_HOST_PATH, library.string(), track};
     }
     DatabaseCopy InstallWithDatabase(const char* label, std::size_t size,
                                      std::size_t sectionSize) const {
@@ -479,7 +467,7 @@ void Field8Floor(benchmark::State& state, const DatabaseCopy* copy) {
 void Cdainfo(benchmark::State& state, const std::vector<std::string>* command) {
     double childCpuNs = 0;
     for (auto _ : state) {
-        const ChildRun run = RunCdainfo(*command);
+        const bench::ChildRun run = bench::RunChild(*command);
         if (run.status != 0) {
             std::abort();
         }
@@ -584,7 +572,7 @@ class MedianKeeper : public benchmark::ConsoleReporter {
     std::map<std::string, Median> medians_;
 };
 
-void PrintRatios(const MedianKeeper& m, const Setup& setup) {
+void PrintRatios(const MedianKeeper& m, const Setup& setup, const bench::StartupCost& startup) {
     using Median = MedianKeeper::Median;
     const auto ran = [](const Median& x) { return x.wall != 0 && x.cpu != 0; };
     // A row of a / b; left out when either did not run (a filtered run).
@@ -630,6 +618,10 @@ void PrintRatios(const MedianKeeper& m, const Setup& setup) {
         "<= 3x");
     // The whole process besides: loading the plugin, reading 99 tracks, their IDs, the titles.
     row("  cdainfo --disc --fill as a process / the same copy", fill, copyFlush, 1, "x", "");
+    const Median startupReport{startup.cdainfoWallNs, startup.cdainfoCpuNs};
+    const Median bareHost{startup.bareHostWallNs, startup.bareHostCpuNs};
+    row("cdainfo FILE / a bare host asking one field, processes", startupReport, bareHost, 1, "x",
+        "<= 1.5x cpu");
 
     std::printf("\nMedians (wall)\n");
     if (ran(hit) && ran(miss) && ran(floor) && ran(checked)) {
@@ -658,6 +650,11 @@ void PrintRatios(const MedianKeeper& m, const Setup& setup) {
             writer.wall / 1e6, writer.cpu / 1e6, fill.wall / 1e6, copyFlush.wall / 1e6,
             copyFlush.cpu / 1e6);
     }
+    std::printf(
+        "start-up, one example track: cdainfo %.2f ms, a bare host %.2f ms (their processor time "
+        "%.2f ms and %.2f ms; medians of %d runs each, taking turns)\n",
+        startup.cdainfoWallNs / 1e6, startup.bareHostWallNs / 1e6, startup.cdainfoCpuNs / 1e6,
+        startup.bareHostCpuNs / 1e6, startup.runs);
     for (const DatabaseCopy& copy : setup.databases) {
         const Median present = m.Of(std::string("Field8Present/") + copy.label);
         const Median absent = m.Of(std::string("Field8Absent/") + copy.label);
@@ -724,7 +721,8 @@ int main(int argc, char** argv) {
     }
     MedianKeeper reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintRatios(reporter, setup);
+    PrintRatios(reporter, setup,
+                bench::MeasureStartup(setup.startupReport, setup.bareHost, kStartupRuns));
     benchmark::Shutdown();
     gSetup = nullptr;
     return 0;

@@ -36,6 +36,9 @@ std::string TocText(const TableOfContents& toc) {
 TEST(DiscOracle, RandomTablesGiveLibdiscidsIdsAndAddress) {
     const unsigned seed = Seed();
     std::mt19937 random(seed);
+    std::string error;
+    const cdafields::disc::DigestServices* digest = cdainfo::PlatformDigest(error);
+    ASSERT_NE(nullptr, digest) << error;
     for (int round = 0; round < 3000; ++round) {
         const TableOfContents drawn = testing_support::RandomToc(random);
         // The table as the files give it, through the same checks cdainfo makes.
@@ -48,7 +51,7 @@ TEST(DiscOracle, RandomTablesGiveLibdiscidsIdsAndAddress) {
         ASSERT_TRUE(testing_support::OracleIdsOf(toc, oracle))
             << "seed " << seed << " " << TocText(toc);
         std::string id;
-        ASSERT_TRUE(cdafields::disc::MusicBrainzId(toc, cdainfo::PlatformDigest(), id));
+        ASSERT_TRUE(cdafields::disc::MusicBrainzId(toc, *digest, id));
         ASSERT_EQ(oracle.musicBrainzId, id) << "seed " << seed << " " << TocText(toc);
         ASSERT_EQ(oracle.freedbId, cdafields::disc::FreedbIdText(toc)) << TocText(toc);
         ASSERT_EQ(oracle.attachAddress, cdafields::disc::AttachAddress(toc, id)) << TocText(toc);

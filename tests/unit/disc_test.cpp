@@ -49,8 +49,10 @@ DiscFiles PublishedExampleFiles() {
 }
 
 std::string Id(const TableOfContents& toc) {
-    std::string id;
-    EXPECT_TRUE(MusicBrainzId(toc, cdainfo::PlatformDigest(), id));
+    std::string error, id;
+    const DigestServices* digest = cdainfo::PlatformDigest(error);
+    EXPECT_NE(nullptr, digest) << error;
+    EXPECT_TRUE(digest != nullptr && MusicBrainzId(toc, *digest, id));
     return id;
 }
 
@@ -121,9 +123,11 @@ bool FailingBase64(const unsigned char*, std::size_t, std::string&) {
 }
 
 TEST(DiscIds, AFailingHashLibraryGivesNoId) {
-    const DigestServices& real = cdainfo::PlatformDigest();
+    std::string error;
+    const DigestServices* real = cdainfo::PlatformDigest(error);
+    ASSERT_NE(nullptr, real) << error;
     for (const DigestServices& broken :
-         {DigestServices{FailingSha1, real.base64}, DigestServices{real.sha1, FailingBase64}}) {
+         {DigestServices{FailingSha1, real->base64}, DigestServices{real->sha1, FailingBase64}}) {
         std::string id;
         EXPECT_FALSE(MusicBrainzId(PublishedExample(), broken, id));
     }

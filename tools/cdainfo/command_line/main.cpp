@@ -243,14 +243,18 @@ int ShowReport(const cdainfo::Options& options) {
         if (options.musicBrainz && !SetUpService(options, disc, error)) {
             return RefuseRun(options, error + " (see cdainfo --help)");
         }
+        const cdafields::disc::DigestServices* digest = cdainfo::PlatformDigest(error);
+        if (digest == nullptr) {
+            return RefuseRun(options, error);
+        }
         // With --tsv a script reads the lines: it chooses among releases itself, and a fill run
         // again elevated, in a window of its own, would print its outcome where none reads it.
         const cdainfo::ConsoleFacts console = cdainfo::CurrentConsole();
         disc.askRelease =
             !options.json && !options.tsv && console.inputIsTerminal && console.outputIsTerminal;
         cdainfo::DiscRun run;
-        const int status = Finish(cdainfo::RunDiscCommand(
-            *plugin, files, disc, cdainfo::PlatformDigest(), std::cout, run));
+        const int status =
+            Finish(cdainfo::RunDiscCommand(*plugin, files, disc, *digest, std::cout, run));
         if (options.tsv || !cdainfo::ShouldAskForElevation(
                                run.folderDenied, options.database.empty(),
                                cdainfo::SystemCanElevate(), cdainfo::ProcessIsElevated())) {

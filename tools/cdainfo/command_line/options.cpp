@@ -30,7 +30,7 @@ constexpr char kStatuses[] =
     "  with --disc: 0 every disc identified (with --fill: the section written), 1 a file\n"
     "  could not be read or a disc not identified (not whole), 2 usage error, no plugin\n"
     "  or one that cannot be loaded, a folder that cannot be listed, output not written\n"
-    "  (or the FILE of --from unreadable), 3 several\n"
+    "  (or the FILE of --from unreadable, a library the command needs missing), 3 several\n"
     "  releases match and none was chosen, 4 FILE (or the service) has nothing for the disc\n"
     "  (a request that failed is 2), 5 with --fill:\n"
     "  the disc has a section already (see --replace) or another fill kept the database\n"

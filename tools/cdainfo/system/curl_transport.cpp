@@ -4,6 +4,7 @@
 #include <ctime>
 #include <thread>
 
+#include "system/needed_library.h"
 #include "system/service_transport.h"
 
 namespace cdainfo {
@@ -11,6 +12,49 @@ namespace cdainfo {
 namespace {
 
 using cdafields::lookup::HttpAnswer;
+
+constexpr NeededLibrary kLibcurl{"libcurl", "libcurl.so.4", "libcurl4", "--musicbrainz"};
+
+// libcurl's functions that cdainfo calls, bound once for the process.
+struct Libcurl {
+    decltype(&::curl_global_init) globalInit = nullptr;
+    decltype(&::curl_easy_init) easyInit = nullptr;
+    decltype(&::curl_easy_setopt) easySetopt = nullptr;
+    decltype(&::curl_easy_perform) easyPerform = nullptr;
+    decltype(&::curl_easy_getinfo) easyGetinfo = nullptr;
+    decltype(&::curl_easy_strerror) easyStrerror = nullptr;
+    decltype(&::curl_easy_cleanup) easyCleanup = nullptr;
+    decltype(&::curl_slist_append) slistAppend = nullptr;
+    decltype(&::curl_slist_free_all) slistFreeAll = nullptr;
+    decltype(&::curl_getdate) getdate = nullptr;
+    std::string error;  // why not, when they are not bound
+    bool bound = false;
+};
+
+Libcurl Load() {
+    Libcurl curl;
+    void* const handle = LoadNeededLibrary(kLibcurl, curl.error);
+#define CDAINFO_BIND_CURL(slot, function) \
+    CDAINFO_BIND_FUNCTION(handle, kLibcurl, curl.slot, function, curl.error)
+    curl.bound = handle != nullptr && CDAINFO_BIND_CURL(globalInit, curl_global_init) &&
+                 CDAINFO_BIND_CURL(easyInit, curl_easy_init) &&
+                 CDAINFO_BIND_CURL(easySetopt, curl_easy_setopt) &&
+                 CDAINFO_BIND_CURL(easyPerform, curl_easy_perform) &&
+                 CDAINFO_BIND_CURL(easyGetinfo, curl_easy_getinfo) &&
+                 CDAINFO_BIND_CURL(easyStrerror, curl_easy_strerror) &&
+                 CDAINFO_BIND_CURL(easyCleanup, curl_easy_cleanup) &&
+                 CDAINFO_BIND_CURL(slistAppend, curl_slist_append) &&
+                 CDAINFO_BIND_CURL(slistFreeAll, curl_slist_free_all) &&
+                 CDAINFO_BIND_CURL(getdate, curl_getdate);
+#undef CDAINFO_BIND_CURL
+    return curl;
+}
+
+// Loaded at the first call, whatever the thread; the outcome holds for the process.
+const Libcurl& Curl() {
+    static const Libcurl curl = Load();
+    return curl;
+}
 
 // What the callbacks gather for one request.
 struct Transfer {
@@ -70,7 +114,7 @@ std::int64_t SecondsUntilDate(const std::string& value) {
     if (value.empty()) {
         return -1;
     }
-    const time_t date = curl_getdate(value.c_str(), nullptr);
+    const time_t date = Curl().getdate(value.c_str(), nullptr);
     if (date == -1) {
         return -1;
     }
@@ -80,24 +124,25 @@ std::int64_t SecondsUntilDate(const std::string& value) {
 
 class CurlTransport final : public cdafields::lookup::HttpTransport {
   public:
-    CurlTransport(CURL* curl, curl_slist* headers) : curl_(curl), headers_(headers) {}
+    CurlTransport(const Libcurl& library, CURL* curl, curl_slist* headers)
+        : library_(library), curl_(curl), headers_(headers) {}
     ~CurlTransport() {
-        curl_easy_cleanup(curl_);
-        curl_slist_free_all(headers_);
+        library_.easyCleanup(curl_);
+        library_.slistFreeAll(headers_);
     }
     CurlTransport(const CurlTransport&) = delete;
     CurlTransport& operator=(const CurlTransport&) = delete;
 
     HttpAnswer Get(const std::string& address, std::int64_t timeoutMs) override {
         Transfer transfer;
-        curl_easy_setopt(curl_, CURLOPT_URL, address.c_str());
-        curl_easy_setopt(curl_, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutMs));
-        curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutMs));
-        curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &transfer);
-        curl_easy_setopt(curl_, CURLOPT_HEADERDATA, &transfer);
+        library_.easySetopt(curl_, CURLOPT_URL, address.c_str());
+        library_.easySetopt(curl_, CURLOPT_TIMEOUT_MS, static_cast<long>(timeoutMs));
+        library_.easySetopt(curl_, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(timeoutMs));
+        library_.easySetopt(curl_, CURLOPT_WRITEDATA, &transfer);
+        library_.easySetopt(curl_, CURLOPT_HEADERDATA, &transfer);
         char reason[CURL_ERROR_SIZE] = {};
-        curl_easy_setopt(curl_, CURLOPT_ERRORBUFFER, reason);
-        const CURLcode code = curl_easy_perform(curl_);
+        library_.easySetopt(curl_, CURLOPT_ERRORBUFFER, reason);
+        const CURLcode code = library_.easyPerform(curl_);
         HttpAnswer answer;
         if (transfer.overCap || code == CURLE_FILESIZE_EXCEEDED) {
             answer.failure = "the answer is larger than " +
@@ -109,11 +154,11 @@ class CurlTransport final : public cdafields::lookup::HttpTransport {
             return answer;
         }
         if (code != CURLE_OK) {
-            answer.failure = reason[0] != '\0' ? reason : curl_easy_strerror(code);
+            answer.failure = reason[0] != '\0' ? reason : library_.easyStrerror(code);
             return answer;
         }
         answer.answered = true;
-        curl_easy_getinfo(curl_, CURLINFO_RESPONSE_CODE, &answer.status);
+        library_.easyGetinfo(curl_, CURLINFO_RESPONSE_CODE, &answer.status);
         answer.body = std::move(transfer.body);
         answer.retryAfter = std::move(transfer.retryAfter);
         answer.retryAfterDateInSeconds = SecondsUntilDate(answer.retryAfter);
@@ -121,6 +166,7 @@ class CurlTransport final : public cdafields::lookup::HttpTransport {
     }
 
   private:
+    const Libcurl& library_;
     CURL* const curl_;
     curl_slist* const headers_;
 };
@@ -141,29 +187,34 @@ class SteadyClock final : public cdafields::lookup::LookupClock {
 
 std::unique_ptr<cdafields::lookup::HttpTransport> MakeTransport(const TransportSettings& settings,
                                                                 std::string& error) {
-    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+    const Libcurl& library = Curl();
+    if (!library.bound) {
+        error = library.error;
+        return nullptr;
+    }
+    if (library.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
         error = "libcurl cannot be set up";
         return nullptr;
     }
-    CURL* curl = curl_easy_init();
+    CURL* curl = library.easyInit();
     if (curl == nullptr) {
         error = "libcurl cannot be set up";
         return nullptr;
     }
-    curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
-    auto transport = std::make_unique<CurlTransport>(curl, headers);
+    curl_slist* headers = library.slistAppend(nullptr, "Accept: application/json");
+    auto transport = std::make_unique<CurlTransport>(library, curl, headers);
     const char* protocols = settings.allowPlainHttp ? "http,https" : "https";
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, settings.userAgent.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, settings.timeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, settings.timeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE, kAnswerCapBytes);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, TakeBody);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, TakeHeader);
+    library.easySetopt(curl, CURLOPT_PROTOCOLS_STR, protocols);
+    library.easySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+    library.easySetopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    library.easySetopt(curl, CURLOPT_USERAGENT, settings.userAgent.c_str());
+    library.easySetopt(curl, CURLOPT_HTTPHEADER, headers);
+    library.easySetopt(curl, CURLOPT_TIMEOUT, settings.timeoutSeconds);
+    library.easySetopt(curl, CURLOPT_CONNECTTIMEOUT, settings.timeoutSeconds);
+    library.easySetopt(curl, CURLOPT_MAXFILESIZE, kAnswerCapBytes);
+    library.easySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    library.easySetopt(curl, CURLOPT_WRITEFUNCTION, TakeBody);
+    library.easySetopt(curl, CURLOPT_HEADERFUNCTION, TakeHeader);
     return transport;
 }
 

@@ -49,8 +49,8 @@ constexpr cdafields::disc::DigestServices kWindowsDigest{Sha1, Base64};
 
 }  // namespace
 
-const cdafields::disc::DigestServices& PlatformDigest() {
-    return kWindowsDigest;
+const cdafields::disc::DigestServices* PlatformDigest(std::string&) {
+    return &kWindowsDigest;
 }
 
 }  // namespace cdainfo
