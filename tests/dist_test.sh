@@ -110,7 +110,7 @@ esac
 
 # The README speaks to the package's user: short, every link and picture in both packages, and
 # every command of it, from unpacking the tarball on, as it says, with the output it shows (the
-# track's fields with the titles --fill wrote among them).
+# titles --fill wrote among the track's fields).
 lines=$(wc -l <"$root/README.md")
 [ "$lines" -le 300 ] || failed "the README has $lines lines, more than 300"
 python3 "$root/tests/dist/readme_check.py" links "$root/README.md" "$work/windows" "$work/linux" ||
@@ -118,9 +118,6 @@ python3 "$root/tests/dist/readme_check.py" links "$root/README.md" "$work/window
 mkdir "$work/user"
 python3 "$root/tests/dist/readme_check.py" run "$root/README.md" "$tarball" "$version" \
     "$work/user" || failed "the README's commands in the unpacked Linux package"
-sample=$(sed -n '/^\$ \.\/cdainfo examples\/track03\.cda$/,/^```$/p' "$root/README.md" |
-    sed '1d;$d')
-[ -n "$sample" ] || failed "the README shows no \"\$ ./cdainfo examples/track03.cda\" sample"
 
 # The manual page, as man shows it from the unpacked Linux package, with the version; and the
 # Windows package's text, which is the same page rendered again in another environment: the
@@ -157,13 +154,16 @@ run_windows=("$root/scripts/run-windows-tests.sh" win64 "$root/build/wineprefix"
     "$work/windows/cdainfo/win32/cdainfo.exe" cdainfo.exe \
     "$work/windows/cdainfo/win64/cdainfo.exe" cdainfo.exe >"$work/out" 2>&1 ||
     { failed "the version resource or the manifest"; cat "$work/out"; }
-# In the zip's folder it prints the README's sample as far as the track goes; the database
-# lines depend on the Windows folder. Then the README's Windows commands, which write nothing.
+# In the zip's folder it prints what the Linux package's cdainfo prints of the README's track,
+# as far as the track goes; the database lines depend on the Windows folder. Then the README's
+# Windows commands, which write nothing.
+sample=$(cd "$work/linux" && ./cdainfo examples/track03.cda 2>/dev/null | head -17)
+[ "$(echo "$sample" | wc -l)" = 17 ] || failed "the unpacked Linux cdainfo prints no track"
 (cd "$work/windows" && "${run_windows[@]}" "$work/windows/cdainfo/win64/cdainfo.exe" \
     examples/track03.cda) 2>/dev/null | tr -d '\r' | grep -v '^run-windows-tests:' | head -17 \
     >"$work/out"
 if [ "$(cat "$work/out")" != "$(echo "$sample" | head -17)" ]; then
-    failed "the unpacked cdainfo.exe does not print the README's sample"
+    failed "the unpacked cdainfo.exe does not print the Linux package's fields of the track"
     diff <(echo "$sample" | head -17) "$work/out"
 fi
 windows_commands=$(python3 "$root/tests/dist/readme_check.py" windows "$root/README.md")
