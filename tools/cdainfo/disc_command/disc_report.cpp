@@ -29,10 +29,10 @@ std::int64_t TotalFrames(const DiscReport& disc) {
     return cdafields::disc::TrackEnd(disc.tracks.back()) - disc.tracks.front().sectorStart;
 }
 
-std::string OffsetsText(const cdafields::disc::TableOfContents& toc, const char* separator) {
+std::string OffsetsText(const cdafields::disc::TableOfContents& toc) {
     std::string text;
     for (std::size_t i = 0; i < toc.offsets.size(); ++i) {
-        text += (i > 0 ? separator : "") + std::to_string(toc.offsets[i]);
+        text += (i > 0 ? " " : "") + std::to_string(toc.offsets[i]);
     }
     return text;
 }
@@ -59,7 +59,7 @@ void PrintDisc(std::ostream& out, const DiscReport& disc) {
         << " frames)\n"
         << "  TOC           first " << toc.firstTrack << ", last " << toc.lastTrack << ", lead-out "
         << toc.leadOut << (disc.enhanced ? " (--enhanced)" : "") << ", offsets "
-        << OffsetsText(toc, " ") << '\n'
+        << OffsetsText(toc) << '\n'
         << "  MusicBrainz   " << disc.musicBrainzId << '\n'
         << "  freedb        " << (disc.enhanced ? NoFreedbId(disc) : disc.freedbId) << '\n'
         << "  look up       " << disc.attachAddress << '\n'
