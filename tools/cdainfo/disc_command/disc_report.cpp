@@ -58,8 +58,8 @@ void PrintDisc(std::ostream& out, const DiscReport& disc) {
     out << "  total time    " << FramesText(TotalFrames(disc)) << " (" << TotalFrames(disc)
         << " frames)\n"
         << "  TOC           first " << toc.firstTrack << ", last " << toc.lastTrack << ", lead-out "
-        << toc.leadOut << (disc.enhanced ? " (--enhanced)" : "") << ", offsets "
-        << OffsetsText(toc) << '\n'
+        << toc.leadOut << (disc.enhanced ? " (--enhanced)" : "") << ", offsets " << OffsetsText(toc)
+        << '\n'
         << "  MusicBrainz   " << disc.musicBrainzId << '\n'
         << "  freedb        " << (disc.enhanced ? NoFreedbId(disc) : disc.freedbId) << '\n'
         << "  look up       " << disc.attachAddress << '\n'
