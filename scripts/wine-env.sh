@@ -1,7 +1,8 @@
 # Wine for the Windows tests: one prefix that serves 64-bit and 32-bit programs alike, and
 # qemu-i386 for the 32-bit ones, since this kernel does not run 32-bit x86 programs itself.
 # Sourced by run-windows-tests.sh; run on its own (scripts/wine-env.sh PREFIX) it only makes
-# sure that qemu-i386 is registered and the prefix exists. Every step is skipped when done.
+# sure that qemu-i386 is registered and the prefix and the launcher exist. Every step is
+# skipped when done.
 
 export WINEDEBUG=-all
 # No .NET or HTML engine: nothing here needs them, and installing them would ask for downloads.
@@ -59,23 +60,62 @@ wine_env_prefix() {
     ) 9>"$prefix.lock"
 }
 
+# The launcher of every test program (scripts/wine-run.c, which says why it is needed), built
+# into the prefix with the 64-bit cross compiler when missing or older than its source.
+wine_env_launcher() {
+    local prefix=$1 source
+    source=$(dirname "${BASH_SOURCE[0]}")/wine-run.c
+    WINE_ENV_LAUNCHER=$prefix/cdafields-wine-run.exe
+    (
+        flock 9
+        [ "$WINE_ENV_LAUNCHER" -nt "$source" ] && exit 0
+        x86_64-w64-mingw32-gcc -municode -O2 -Wall -Wextra -Werror -o "$WINE_ENV_LAUNCHER.new" \
+            "$source"
+        mv "$WINE_ENV_LAUNCHER.new" "$WINE_ENV_LAUNCHER"
+    ) 9>"$prefix.lock"
+}
+
 # Both architectures need the 32-bit loader, since it is what creates the prefix.
 wine_env_setup() {
     local prefix
     prefix=$(realpath -m "$1")
     wine_env_register_qemu
     wine_env_prefix "$prefix"
+    wine_env_launcher "$prefix"
     export WINEPREFIX=$prefix
 }
 
+# A Unix path as Wine's drive Z: (the root) names it; a relative path stays relative to the
+# current folder, which Wine also reaches through Z:.
+wine_env_windows_path() {
+    case $1 in
+        /*) echo "Z:$1" ;;
+        *) echo "$1" ;;
+    esac
+}
+
+# Runs PROGRAM ARGUMENTS... and answers its exit status: the exit code Wine's server recorded
+# for it, not the status of its Unix process (see scripts/wine-run.c). The program itself is
+# 32-bit or 64-bit as its file says; ARCH names only what the log says it runs under.
 wine_env_run() {
-    local arch=$1
-    shift
-    if [ "$arch" = win32 ]; then
-        "$WINE_ENV_WINE32" "$@"
-    else
-        "$WINE_ENV_WINE64" "$@"
+    local program=$2
+    shift 2
+    local status_file launcher_status=0 code
+    status_file=$(mktemp)
+    "$WINE_ENV_WINE64" "$WINE_ENV_LAUNCHER" "$(wine_env_windows_path "$status_file")" \
+        "$(wine_env_windows_path "$program")" "$@" || launcher_status=$?
+    code=$(tr -d '\r\n' <"$status_file")
+    rm -f "$status_file"
+    if [ -z "$code" ]; then
+        echo "wine-env: $(basename "$program"): no exit code recorded (the launcher ended with" \
+            "status $launcher_status)" >&2
+        return $((launcher_status == 0 ? 1 : launcher_status))
     fi
+    if [ "$code" -gt 255 ]; then
+        echo "wine-env: $(basename "$program") ended with code $(printf '0x%08X' "$code")" >&2
+        return 1
+    fi
+    return "$code"
 }
 
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
