@@ -3,7 +3,8 @@
 # fill can have, from a saved document and from a stand-in for the web service on 127.0.0.1
 # (a free port, stopped by its process id); titles that carry TABs, line breaks and escape
 # sequences stay within their field; --force takes the nearest medium whatever lengths the
-# others have; a run refused before the disc still ends with its outcome line.
+# others have; a run refused before the disc (a file of --from over 64 MiB too) still ends
+# with its outcome line.
 #   cdainfo_lines_test.sh CDAINFO LIBRARY SOURCE_DIR
 set -u
 unset http_proxy https_proxy all_proxy HTTP_PROXY HTTPS_PROXY ALL_PROXY
@@ -145,6 +146,28 @@ lines "the service unreachable" 2 \
     -- --fill --musicbrainz --musicbrainz-url http://127.0.0.1:1/ws/2 "$stage/disc"
 lines "a document that is none" 2 "outcome\t2\tfailed\t$stage/tabbed-title: neither a MusicBrainz JSON document nor an xmcd entry" \
     -- --fill --from "$stage/tabbed-title" "$stage/disc"
+# A file of --from is refused from its size past 64 MiB, the document padded with blanks to
+# exactly that is read; a refusal says the same on standard error as in its outcome line.
+python3 - "$fixtures/discid-one-release.json" "$stage/at-the-limit.json" <<'PY'
+import sys
+document = open(sys.argv[1], "rb").read()
+with open(sys.argv[2], "wb") as out:
+    out.write(document + b" " * ((64 << 20) - len(document)))
+PY
+lines "a document of exactly 64 MiB" 0 "$first\noutcome\t0\tchosen\t" \
+    -- --from "$stage/at-the-limit.json" "$stage/disc"
+{ cat "$stage/at-the-limit.json" && printf ' '; } >"$stage/a-byte-over.json"
+truncate -s 65M "$stage/sparse.json"
+cp "$database" "$stage/written"
+for document in a-byte-over sparse; do
+    refusal="$stage/$document.json: larger than 64 MiB, the most cdainfo reads of a file of titles"
+    lines "$document: larger than 64 MiB" 2 "outcome\t2\tfailed\t$refusal" \
+        -- --fill --from "$stage/$document.json" "$stage/disc"
+    [ "$(cat "$stage/err")" = "cdainfo: $refusal" ] ||
+        { echo "FAIL: $document: standard error:"; cat "$stage/err"; fail=1; }
+done
+rm -f "$stage"/at-the-limit.json "$stage"/a-byte-over.json "$stage"/sparse.json
+cmp -s "$stage/written" "$database" || { echo "FAIL: a refused document changed $database"; fail=1; }
 plugin=("$stage/none.so")
 lines "no plugin" 2 "outcome\t2\tfailed\t$stage/none.so: cannot load the plugin: no such file (No such file or directory)" \
     -- --fill $(service one) "$stage/disc"
