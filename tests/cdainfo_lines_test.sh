@@ -2,8 +2,9 @@
 # `cdainfo --disc --tsv`, the lines a script reads: standard output exactly, for each outcome a
 # fill can have, from a saved document and from a stand-in for the web service on 127.0.0.1
 # (a free port, stopped by its process id); titles that carry TABs, line breaks and escape
-# sequences stay within their field; a run refused before the disc still ends with its
-# outcome line.
+# sequences stay within their field; --force takes the nearest medium whatever lengths the
+# others have; a run refused before the disc (a file of --from over 64 MiB too) still ends
+# with its outcome line.
 #   cdainfo_lines_test.sh CDAINFO LIBRARY SOURCE_DIR
 set -u
 unset http_proxy https_proxy all_proxy HTTP_PROXY HTTPS_PROXY ALL_PROXY
@@ -101,6 +102,38 @@ lines "a TAB and a line break in a title" 0 \
     'release\tb7c2e0a4-3f5d-4c8e-9a61-2d4f7e8b1c03\tLights\\x09Along\\x0D\\x0Athe Coast\tThe Lanterns\t2019-05-03\tGB\t1/1\t12\noutcome\t0\tchosen\t' \
     -- --from "$stage/tabbed.json" "$stage/disc"
 
+# --force takes the medium nearest the disc, however far off the others are: a release of two
+# media, neither with the disc ID, the second with a track 4 s off, the first with lengths no
+# disc can have, as large as a document may write them.
+python3 - "$fixtures/discid-one-release.json" "$stage" <<'PY'
+import copy, json, sys
+release = json.load(open(sys.argv[1], encoding="utf-8"))["releases"][0]
+disc = release["media"][0]
+disc["discs"] = []
+near = copy.deepcopy(disc)
+near["position"] = 2
+near["tracks"][5]["length"] += 4000
+lengths = {
+    "two-past-2-62": lambda i, length: length + (1 << 62) if i in (2, 7) else length,
+    "every-largest": lambda i, length: (1 << 63) - 1,
+}
+for name, length_of in lengths.items():
+    far = copy.deepcopy(disc)
+    far["position"] = 1
+    for i, track in enumerate(far["tracks"]):
+        track["length"] = length_of(i, track["length"])
+    release["media"] = [far, near]
+    json.dump(release, open(f"{sys.argv[2]}/{name}.json", "w", encoding="utf-8"))
+PY
+nearest='release\tb7c2e0a4-3f5d-4c8e-9a61-2d4f7e8b1c03\tLights Along the Coast\tThe Lanterns\t2019-05-03\tGB\t2/2\t12'
+unmatched='no medium holds the disc ID ztGBmg.jqqb3WtT3h6jO1hTYXHE- or has its 12 tracks with their lengths (within 3 s each); refused (--force takes it anyway)'
+for document in two-past-2-62 every-largest; do
+    lines "$document: the nearest medium, forced" 0 "$nearest\noutcome\t0\tchosen\t" \
+        -- --force --from "$stage/$document.json" "$stage/disc"
+    lines "$document: nothing matches" 4 "outcome\t4\tnone\t$unmatched" \
+        -- --from "$stage/$document.json" "$stage/disc"
+done
+
 # No disc, and failures: the outcome line says why, as standard error does.
 lines "no track files" 1 "outcome\t1\tunidentified\tno track files" \
     -- --fill $(service one) "$stage/empty"
@@ -113,6 +146,28 @@ lines "the service unreachable" 2 \
     -- --fill --musicbrainz --musicbrainz-url http://127.0.0.1:1/ws/2 "$stage/disc"
 lines "a document that is none" 2 "outcome\t2\tfailed\t$stage/tabbed-title: neither a MusicBrainz JSON document nor an xmcd entry" \
     -- --fill --from "$stage/tabbed-title" "$stage/disc"
+# A file of --from is refused from its size past 64 MiB, the document padded with blanks to
+# exactly that is read; a refusal says the same on standard error as in its outcome line.
+python3 - "$fixtures/discid-one-release.json" "$stage/at-the-limit.json" <<'PY'
+import sys
+document = open(sys.argv[1], "rb").read()
+with open(sys.argv[2], "wb") as out:
+    out.write(document + b" " * ((64 << 20) - len(document)))
+PY
+lines "a document of exactly 64 MiB" 0 "$first\noutcome\t0\tchosen\t" \
+    -- --from "$stage/at-the-limit.json" "$stage/disc"
+{ cat "$stage/at-the-limit.json" && printf ' '; } >"$stage/a-byte-over.json"
+truncate -s 65M "$stage/sparse.json"
+cp "$database" "$stage/written"
+for document in a-byte-over sparse; do
+    refusal="$stage/$document.json: larger than 64 MiB, the most cdainfo reads of a file of titles"
+    lines "$document: larger than 64 MiB" 2 "outcome\t2\tfailed\t$refusal" \
+        -- --fill --from "$stage/$document.json" "$stage/disc"
+    [ "$(cat "$stage/err")" = "cdainfo: $refusal" ] ||
+        { echo "FAIL: $document: standard error:"; cat "$stage/err"; fail=1; }
+done
+rm -f "$stage"/at-the-limit.json "$stage"/a-byte-over.json "$stage"/sparse.json
+cmp -s "$stage/written" "$database" || { echo "FAIL: a refused document changed $database"; fail=1; }
 plugin=("$stage/none.so")
 lines "no plugin" 2 "outcome\t2\tfailed\t$stage/none.so: cannot load the plugin: no such file (No such file or directory)" \
     -- --fill $(service one) "$stage/disc"

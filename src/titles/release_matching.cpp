@@ -1,7 +1,7 @@
 #include "titles/release_matching.h"
 
 #include <algorithm>
-#include <cstdlib>
+#include <limits>
 #include <optional>
 
 #include "disc/disc_track.h"
@@ -51,14 +51,26 @@ std::optional<Candidate> BestMedium(const TitleSource& source, std::size_t r,
     return best;
 }
 
+// How far a track's length is from the disc's. Computed unsigned, where the difference of any
+// two lengths fits: a document may write lengths up to 2^63 - 1 ms.
+std::uint64_t LengthGapMs(std::int64_t length, std::int64_t discMs) {
+    const auto a = static_cast<std::uint64_t>(length);
+    const auto b = static_cast<std::uint64_t>(discMs);
+    return length >= discMs ? a - b : b - a;
+}
+
 // How far a medium's track lengths are from the disc's, summed over its tracks; a track
-// without a length adds nothing.
-std::int64_t LengthDistanceMs(const Medium& medium, const disc::TableOfContents& toc) {
-    std::int64_t distance = 0;
+// without a length adds nothing. The sum stops at the largest count rather than wrap: past it
+// (half a billion years off) a medium is no nearer the disc than another as far, and of such
+// equals the first is taken, as of any.
+std::uint64_t LengthDistanceMs(const Medium& medium, const disc::TableOfContents& toc) {
+    constexpr std::uint64_t kFarthest = std::numeric_limits<std::uint64_t>::max();
+    std::uint64_t distance = 0;
     const std::size_t count = std::min(medium.tracks.size(), toc.offsets.size());
     for (std::size_t i = 0; i < count; ++i) {
         if (const auto& length = medium.tracks[i].lengthMs) {
-            distance += std::llabs(*length - DiscTrackMs(toc, i));
+            const std::uint64_t gap = LengthGapMs(*length, DiscTrackMs(toc, i));
+            distance = gap > kFarthest - distance ? kFarthest : distance + gap;
         }
     }
     return distance;
@@ -69,13 +81,13 @@ std::int64_t LengthDistanceMs(const Medium& medium, const disc::TableOfContents&
 std::optional<Candidate> ForcedMedium(const TitleSource& source, std::size_t r,
                                       const DiscIdentity& disc) {
     std::optional<Candidate> best;
-    std::int64_t bestDistance = 0;
+    std::uint64_t bestDistance = 0;
     const auto& media = source.releases[r].media;
     for (std::size_t m = 0; m < media.size(); ++m) {
         if (media[m].trackCount != disc.toc.TrackCount()) {
             continue;
         }
-        const std::int64_t distance = LengthDistanceMs(media[m], disc.toc);
+        const std::uint64_t distance = LengthDistanceMs(media[m], disc.toc);
         if (!best || distance < bestDistance) {
             best = Candidate{r, m, MatchedBy::kForced};
             bestDistance = distance;
@@ -150,7 +162,8 @@ bool TimingsAgree(const Medium& medium, const disc::TableOfContents& toc) {
     for (int i = 0; i < count; ++i) {
         const std::int64_t discMs = DiscTrackMs(toc, static_cast<std::size_t>(i));
         const auto& length = medium.tracks[i].lengthMs;
-        if (!length || std::llabs(*length - discMs) > kTrackLengthToleranceMs) {
+        if (!length ||
+            LengthGapMs(*length, discMs) > static_cast<std::uint64_t>(kTrackLengthToleranceMs)) {
             return false;
         }
     }

@@ -60,8 +60,9 @@ struct MatchRequest {
 // Each release offers its best medium (an ID before timings, then the first); when some release
 // matches by an ID, those that match only by timings are dropped. With --force and no match,
 // each release offers, of its media with the disc's number of tracks, the one whose track
-// lengths differ least in total from the disc's (the first of equals); a release without such
-// a medium offers none. With no match the reason also says what --force does or would do.
+// lengths differ least in total from the disc's (the first of equals; any length a document
+// can write counts, and totals of 2^64 - 1 ms or more are equal); a release without such a
+// medium offers none. With no match the reason also says what --force does or would do.
 // One candidate is chosen, several ask for --release; the enhanced CD's missing freedb ID
 // means an xmcd entry never matches without --force.
 MatchResult MatchDisc(const TitleSource& source, const DiscIdentity& disc,

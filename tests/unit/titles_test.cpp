@@ -403,6 +403,16 @@ TEST(ReleaseMatching, NoMatchIsRefusedUnlessForced) {
               forcedMedium(MediumJson(1, {"1", "2", "3"}) + ", " + MediumJson(2, {"1", "2", "3"})));
     EXPECT_EQ(1, forcedMedium(MediumJson(1, {"1", "2", "3"}) + ", " +
                               MediumJson(2, {"null", "null", "null"})));
+    // Lengths no disc can have, up to the largest a document may write, never make a medium
+    // seem nearer: their sum neither wraps nor overflows, and totals of 2^64 - 1 ms or more
+    // are equals.
+    const std::string past62 = "4611686018427587904";  // 2^62 ms past a track of 200 s
+    const std::string largest = "9223372036854775807";
+    const std::string plausible = MediumJson(2, {"100000", "100000", "100000"});
+    EXPECT_EQ(1, forcedMedium(MediumJson(1, {past62, past62, "3"}) + ", " + plausible));
+    EXPECT_EQ(1, forcedMedium(MediumJson(1, {largest, largest, largest}) + ", " + plausible));
+    EXPECT_EQ(0, forcedMedium(MediumJson(1, {largest, largest, largest}) + ", " +
+                              MediumJson(2, {largest, largest, past62})));
     // No medium of the disc's number of tracks: nothing to force, and the refusal says so.
     const MatchResult fewer = MatchDisc(Parsed(ReleaseJson("r1", MediumJson(1, {"1", "2"}))),
                                         ThreeTrackDisc(), {"", true});

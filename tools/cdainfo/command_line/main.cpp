@@ -288,12 +288,14 @@ int ShowReport(const cdainfo::Options& options) {
     return anyFileError ? 1 : 0;
 }
 
-int Run(int argc, char** argv) {
-    cdainfo::Options options;
+// `options` is left as it was until the command line is found right.
+int Run(int argc, char** argv, cdainfo::Options& options) {
+    cdainfo::Options parsed;
     std::string error;
-    if (!cdainfo::ParseOptions(argc, argv, options, error)) {
+    if (!cdainfo::ParseOptions(argc, argv, parsed, error)) {
         return UsageError(error);
     }
+    options = std::move(parsed);
     switch (options.mode) {
         case cdainfo::Mode::Help:
             std::cout << cdainfo::UsageText();
@@ -309,14 +311,16 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 // Memory the system will not give ends the run with a line and the status of a refusal, never
-// with an abort.
+// with an abort; once the command line is right, as any refusal of the run, with --tsv's
+// outcome line too. By then what ran out is given back, so the few lines have room.
 int main(int argc, char** argv) {
     cdainfo::BufferStandardOutput();
+    cdainfo::Options options;
     int status = 2;
     try {
-        status = Run(argc, argv);
+        status = Run(argc, argv, options);
     } catch (const std::bad_alloc&) {
-        Say("out of memory");
+        status = RefuseRun(options, "out of memory");
         SayWhatWasWritten();
     }
     // Started from a button, the window closes with cdainfo: the words stay until a key.

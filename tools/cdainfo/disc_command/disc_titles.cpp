@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 #include "plugin_host/visible_text.h"
@@ -82,6 +81,11 @@ Json ReleaseObject(const titles::Release& release, const titles::Candidate& c) {
             {"matched_by", MatchedByName(c.by)}};
 }
 
+std::string TooLarge(const std::string& file) {
+    return file + ": larger than " + std::to_string(kLargestTitleFile >> 20) +
+           " MiB, the most cdainfo reads of a file of titles";
+}
+
 }  // namespace
 
 bool LoadTitleFile(const std::string& file, titles::TitleSource& source, std::string& error) {
@@ -91,10 +95,25 @@ bool LoadTitleFile(const std::string& file, titles::TitleSource& source, std::st
         error = file + ": " + (code ? code.message() : "not a regular file");
         return false;
     }
+    const std::uintmax_t size = std::filesystem::file_size(file, code);
+    if (code) {
+        error = file + ": " + code.message();
+        return false;
+    }
+    if (size > kLargestTitleFile) {
+        error = TooLarge(file);
+        return false;
+    }
     std::string bytes;
     try {
+        bytes.reserve(static_cast<std::size_t>(size));
         std::ifstream in(file, std::ios::binary);
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // The file may have grown since its size was taken: the read stops once past the cap.
+        char chunk[1 << 16];
+        while (in && bytes.size() <= kLargestTitleFile) {
+            in.read(chunk, sizeof chunk);
+            bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+        }
         if (!in.is_open() || in.bad()) {
             error = file + ": cannot be read";
             return false;
@@ -102,6 +121,10 @@ bool LoadTitleFile(const std::string& file, titles::TitleSource& source, std::st
     } catch (const std::ios_base::failure& failure) {
         // libstdc++'s file buffer throws on a read error, whatever the stream's exception mask.
         error = file + ": cannot be read (" + failure.code().message() + ")";
+        return false;
+    }
+    if (bytes.size() > kLargestTitleFile) {
+        error = TooLarge(file);
         return false;
     }
     titles::TitleSourceResult result = titles::ParseTitleSource(bytes);

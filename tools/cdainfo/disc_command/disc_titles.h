@@ -1,9 +1,11 @@
 // `cdainfo --disc --from FILE`: the titles a file holds for the disc, and how they were found.
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 
+#include "database/database_writer.h"
 #include "plugin_host/json_document.h"
 #include "titles/release.h"
 #include "titles/release_matching.h"
@@ -16,8 +18,13 @@ struct DiscTitles {
     cdafields::titles::MatchResult match;
 };
 
-// Reads and parses FILE; false with `error` saying why when it cannot be read or is neither
-// format.
+// The largest FILE read, the database's own cap: far above any file of titles (the web
+// service's answers are capped at 4 MiB), while a parse costs several times the bytes, so
+// that a file of any size could take all the memory there is.
+constexpr std::uint64_t kLargestTitleFile = cdafields::database::kLargestDatabase;
+
+// Reads and parses FILE; false with `error` saying why when it cannot be read, is larger than
+// kLargestTitleFile (refused from its size, before a byte is read) or is neither format.
 bool LoadTitleFile(const std::string& file, cdafields::titles::TitleSource& source,
                    std::string& error);
 
