@@ -56,15 +56,18 @@ has "the disc" "  MusicBrainz   $mbid"
 has "one count line" "3 files of the folders passed over: not named *.cda or not 44 bytes long"
 [ "$(wc -l <"$stage/err")" = 0 ] || { echo "FAIL: stray files said on standard error"; fail=1; }
 
-# Part of a disc: no ID, one line saying why, exit 1.
-for row in "a lone first track|track01|the serial is not the checksum of this track alone" \
-    "the first two tracks|track0[12]|the serial is not the checksum of these 2 tracks alone" \
-    "the first three tracks|track0[123]|tracks are missing after track 3" \
-    "all but the last track|track0* track1[01]|one more track starts at 43:58.15, where these files end: either the last track's file is missing (copy it), or the disc is an enhanced CD whose data track starts there (then give --enhanced)"; do
+# Part of a disc: no ID, one line saying why, exit 1. Files left behind come before a data
+# track among the causes of a first track other than 1.
+for row in "a lone first track|track01|not the whole disc: the serial is not the checksum of this track alone" \
+    "the first two tracks|track0[12]|not the whole disc: the serial is not the checksum of these 2 tracks alone" \
+    "the first three tracks|track0[123]|not the whole disc: tracks are missing after track 3" \
+    "all but the last track|track0* track1[01]|not the whole disc: one more track starts at 43:58.15, where these files end: either the last track's file is missing (copy it), or the disc is an enhanced CD whose data track starts there (then give --enhanced)" \
+    "all but the first track|track0[2-9]* track1*|the first track is 2, not 1: the file of track 1 is missing (copy it beside these), or track 1 is a data track, which has no track file" \
+    "the last three tracks|track1*|the first track is 10, not 1: the files of tracks 1 to 9 are missing (copy them beside these), or track 1 is a data track, which has no track file, and those of tracks 2 to 9 are missing"; do
     IFS='|' read -r what glob words <<<"$row"
     # shellcheck disable=SC2086
     disc "$what" 1 with $(cd "$examples" && printf "$examples/%s " $glob.cda)
-    has "$what" "disc 1034A6B: no disc ID: not the whole disc: $words"
+    has "$what" "disc 1034A6B: no disc ID: $words"
     lacks "$what: no ID" "MusicBrainz"
 done
 

@@ -41,8 +41,18 @@ std::string FirstTrackNotOne(const DiscFiles& disc) {
     if (first == 1) {
         return "";
     }
-    return "the first track is " + std::to_string(first) +
-           ", not 1 (track 1 may be a data track, which has no track file)";
+    // Files left behind are far likelier than a data track, which can only be track 1: the
+    // likely cause first, then what a data track would still leave missing.
+    if (first == 2) {
+        return "the first track is 2, not 1: the file of track 1 is missing (copy it beside "
+               "these), or track 1 is a data track, which has no track file";
+    }
+    const std::string before = std::to_string(first - 1);
+    return "the first track is " + std::to_string(first) + ", not 1: the files of tracks 1 to " +
+           before +
+           " are missing (copy them beside these), or track 1 is a data track, which has no "
+           "track file, and those of tracks 2 to " +
+           before + " are missing";
 }
 
 std::string MissingTrack(const DiscFiles& disc) {

@@ -160,7 +160,9 @@ TEST(DiscChecks, TheFaultsOfFilesThatMakeNoWholeDisc) {
          "track 2 (track2.cda): its Red-Book start 00:15.26 is not its sector start 1000 + 150: "
          "the record is inconsistent"},
         {"a frame of 75", notATime, "its Red-Book start 00:01.75 is not its sector start 0"},
-        {"no track 1", startsAtTwo, "the first track is 2, not 1"},
+        {"no track 1", startsAtTwo,
+         "the first track is 2, not 1: the file of track 1 is missing (copy it beside these), "
+         "or track 1 is a data track, which has no track file"},
         {"no track 3", missing, "track 3 is missing"},
         {"track 2 runs into track 3", overlap,
          "tracks 2 and 3 overlap: track 2 ends at sector 3001, track 3 starts at 3000"},
