@@ -52,6 +52,13 @@ run "an entry of as many titles, forced" 0 "matched by +forced" \
     -- --from "$stage/eleven.xmcd" --enhanced --force
 after=("${tracks[@]}")
 
+# Files of two discs: the titles are of one, and the message says how to give only its files.
+after=("${tracks[@]}" "$source/examples/odd-minute-130.cda")
+run "the files of two discs" 2 \
+    "^cdainfo: --from takes the titles of one disc; the files make 2: put each disc's track files in a folder of its own and give that folder, or name the files of one disc$" \
+    -- --from "$fixtures/discid-one-release.json"
+after=("${tracks[@]}")
+
 # A release lookup of two discs, the example disc the second: its medium is taken.
 python3 - "$fixtures/discid-one-release.json" "$stage/two-discs.json" <<'PY'
 import copy, json, sys
@@ -98,7 +105,10 @@ run "a Latin-1 entry" 0 "$(printf 'title 6 +Caf\xc3\xa9 \xc3\x86gir$')" -- --fro
 
 # An answer of the service for a disc it does not know, and files that are no titles.
 printf '{"error": "Not Found", "help": "see the documentation"}\n' >"$stage/404.json"
-run "the service's not-found answer" 4 "no release for that disc" -- --from "$stage/404.json"
+toc=1\\+12\\+232131\\+150\\+16737\\+35172\\+48525\\+72344\\+88094\\+109840\\+123527\\+151361\\+162211\\+180212\\+197865
+run "the service's not-found answer" 4 \
+    "^  no match      the document is the web service's answer that it has no release for that disc; refused\. To add the disc to MusicBrainz, open its look-up address: https://musicbrainz\.org/cdtoc/attach\?id=ztGBmg\.jqqb3WtT3h6jO1hTYXHE-&tracks=12&toc=$toc$" \
+    -- --from "$stage/404.json"
 printf '{"releases": [' >"$stage/cut.json"
 run "malformed JSON" 2 "cut.json: malformed JSON: it ends before the document is complete$" \
     -- --from "$stage/cut.json"

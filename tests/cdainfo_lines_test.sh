@@ -64,7 +64,8 @@ lines "one release" 0 "$first\noutcome\t0\tchosen\t" -- $(service one) "$stage/d
 lines "several releases" 3 "$first\n$second\noutcome\t3\tseveral\t" \
     -- $(service several) "$stage/disc"
 lines "nothing for the disc" 4 \
-    "outcome\t4\tnone\tthe document holds no release; refused" -- $(service none) "$stage/disc"
+    "outcome\t4\tnone\tthe document holds no release; refused. To add the disc to MusicBrainz, open its look-up address: https://musicbrainz.org/cdtoc/attach?id=ztGBmg.jqqb3WtT3h6jO1hTYXHE-&tracks=12&toc=1+12+232131+150+16737+35172+48525+72344+88094+109840+123527+151361+162211+180212+197865" \
+    -- $(service none) "$stage/disc"
 lines "an xmcd entry, which has no MBID" 0 \
     'release\t\tLights Along the Coast\tThe Lanterns\t2019\t\t1/1\t12\noutcome\t0\tchosen\t' \
     -- --from "$fixtures/lanterns.xmcd" "$stage/disc"

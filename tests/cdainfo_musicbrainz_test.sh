@@ -61,8 +61,10 @@ ask "one of several chosen" 0 "MBID +e41a9d62-7b08-4f3c-b5d2-90c6a1f8e347" \
     -- --musicbrainz-url "$base/several/ws/2" --release e41a9d62-7b08-4f3c-b5d2-90c6a1f8e347
 ask "the matching medium of two" 0 "medium +2 of 2" "title 1 +Harbour Lights$" \
     -- --musicbrainz-url "$base/multi/ws/2"
-ask "nothing for the disc" 4 "no release" -- --musicbrainz-url "$base/none/ws/2"
-ask "nothing for the disc, forced" 4 "holds no release; --force has nothing to take$" \
+# A disc the service does not know: the next step is to add it, at the report's look-up address.
+add="\. To add the disc to MusicBrainz, open its look-up address: https://musicbrainz\.org/cdtoc/attach\?id=$id&tracks=12&toc=${toc//+/\\+}$"
+ask "nothing for the disc" 4 "holds no release; refused$add" -- --musicbrainz-url "$base/none/ws/2"
+ask "nothing for the disc, forced" 4 "holds no release; --force has nothing to take$add" \
     -- --musicbrainz-url "$base/none/ws/2" --force
 ask "a 503 tried again after its Retry-After" 0 "matched by +disc ID" \
     -- --musicbrainz-url "$base/busy/ws/2"

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 
+#include "disc/attach_address.h"
 #include "disc/disc_track.h"
 
 namespace cdafields::titles {
@@ -94,6 +95,23 @@ std::optional<Candidate> ForcedMedium(const TitleSource& source, std::size_t r,
         }
     }
     return best;
+}
+
+// Whether the web service answered that it knows no release for the disc: its error answer, or
+// a look-up by disc ID or table of contents that lists none. The next step is then the
+// person's, who can add the disc at its look-up address.
+bool UnknownToTheService(const TitleSource& source) {
+    switch (source.kind) {
+        case SourceKind::kNotFound:
+            return true;
+        case SourceKind::kDiscIdLookup:
+        case SourceKind::kTocLookup:
+            return source.releases.empty();
+        case SourceKind::kReleaseLookup:
+        case SourceKind::kXmcdEntry:
+            break;
+    }
+    return false;
 }
 
 std::string NoMatchReason(const TitleSource& source, const DiscIdentity& disc) {
@@ -207,6 +225,10 @@ MatchResult MatchDisc(const TitleSource& source, const DiscIdentity& disc,
     }
     none.reason =
         NoMatchReason(source, disc) + "; " + ForceNote(source, disc, request.force, !found.empty());
+    if (UnknownToTheService(source)) {
+        none.reason += ". To add the disc to MusicBrainz, open its look-up address: " +
+                       disc::AttachAddress(disc.toc, disc.musicBrainzId);
+    }
     return none;
 }
 

@@ -62,7 +62,8 @@ struct MatchRequest {
 // each release offers, of its media with the disc's number of tracks, the one whose track
 // lengths differ least in total from the disc's (the first of equals; any length a document
 // can write counts, and totals of 2^64 - 1 ms or more are equal); a release without such a
-// medium offers none. With no match the reason also says what --force does or would do.
+// medium offers none. With no match the reason also says what --force does or would do, and,
+// when the web service knows no release for the disc, where the disc can be added to it.
 // One candidate is chosen, several ask for --release; the enhanced CD's missing freedb ID
 // means an xmcd entry never matches without --force.
 MatchResult MatchDisc(const TitleSource& source, const DiscIdentity& disc,

@@ -176,7 +176,9 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& 
     if ((found || options.musicBrainz) && reports.size() > 1) {
         return Failure(std::string(found ? "--from" : "--musicbrainz") +
                            " takes the titles of one disc; the files make " +
-                           std::to_string(reports.size()),
+                           std::to_string(reports.size()) +
+                           ": put each disc's track files in a folder of its own and give "
+                           "that folder, or name the files of one disc",
                        options, out);
     }
     if (options.musicBrainz && !reports.empty() && reports.front().fault.empty()) {
