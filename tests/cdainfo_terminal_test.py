@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""cdainfo --disc at a terminal: with several releases it asks which, and goes on with the one
-typed; an empty answer chooses none (exit 3, nothing written); without a terminal, or with the
-lines of --tsv, it never asks.
+"""cdainfo --disc at a terminal: with several releases it shows the disc's report once, then
+asks which, and goes on with the one typed; an answer out of range is asked again with the
+range said; an empty answer chooses none (exit 3, nothing written); without a terminal, or
+with the lines of --tsv, it never asks.
 
     cdainfo_terminal_test.py CDAINFO LIBRARY SOURCE_DIR
 """
@@ -61,14 +62,22 @@ with tempfile.TemporaryDirectory() as work:
         failures.append("answering 2: asked %s, exit %d\n%s" % (asked, status, output))
     elif "country       US" not in output or not os.path.exists(database):
         failures.append("answering 2: not the second release written\n" + output)
+    # The disc the question is about stands above it, and only there.
+    report, question = output.find("  look up       https://"), output.find("which one?")
+    if output.count("disc 1034A6B\r\n") != 1 or not 0 <= report < question:
+        failures.append("answering 2: the disc's report is not once, above the question\n"
+                        + output)
     os.remove(database) if os.path.exists(database) else None
 
-    output, status, asked = at_terminal(fill, b"7\r\r")
-    if not asked or status != 3 or os.path.exists(database):
-        failures.append("answering 7, then nothing: asked %s, exit %d, database %s\n%s"
-                        % (asked, status, os.path.exists(database), output))
-    elif output.count("or Enter for none: ") != 2:
-        failures.append("a number out of range was not asked again\n" + output)
+    for answer in (b"7", b"0", b"two"):
+        output, status, asked = at_terminal(fill, answer + b"\r\r")
+        if not asked or status != 3 or os.path.exists(database):
+            failures.append("answering %s, then nothing: asked %s, exit %d, database %s\n%s"
+                            % (answer, asked, status, os.path.exists(database), output))
+        elif output.count("or Enter for none: ") != 2 or output.count(
+                "that is not one of the releases: type a number from 1 to 2\r\n") != 1:
+            failures.append("answering %s: not asked again with the range said\n%s"
+                            % (answer, output))
 
     run = subprocess.run([cdainfo] + fill, stdin=subprocess.DEVNULL, capture_output=True,
                          text=True, timeout=60)

@@ -189,14 +189,19 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& 
         }
     }
     const bool matched = found && !reports.empty() && reports.front().fault.empty();
+    bool reportShown = false;
     if (matched) {
         const DiscReport& report = reports.front();
         const titles::DiscIdentity identity{report.toc, report.musicBrainzId, report.freedbId};
         found->match = titles::MatchDisc(found->source, identity, {options.release, options.force});
-        if (options.askRelease && found->match.verdict == titles::MatchVerdict::kSeveral &&
-            ChooseAtTerminal(out, *found)) {
-            const titles::Candidate& chosen = found->match.candidates.front();
-            run.chosenRelease = found->source.releases[chosen.release].id;
+        if (options.askRelease && found->match.verdict == titles::MatchVerdict::kSeveral) {
+            // The question is which release is this disc's: the disc comes first.
+            PrintDiscTable(out, reports, problems);
+            reportShown = true;
+            if (ChooseAtTerminal(out, *found)) {
+                const titles::Candidate& chosen = found->match.candidates.front();
+                run.chosenRelease = found->source.releases[chosen.release].id;
+            }
         }
     }
     std::optional<FillResult> fill;
@@ -225,7 +230,9 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& 
             PrintReleaseLines(out, *found);
         }
     } else {
-        PrintDiscTable(out, reports, problems);
+        if (!reportShown) {
+            PrintDiscTable(out, reports, problems);
+        }
         if (matched) {
             PrintTitlesTable(out, *found);
         }

@@ -214,6 +214,8 @@ bool ChooseAtTerminal(std::ostream& out, DiscTitles& titles) {
             titles.match.verdict = MatchVerdict::kChosen;
             return true;
         }
+        out << "that is not one of the releases: type a number from 1 to " << candidates.size()
+            << '\n';
     }
 }
 

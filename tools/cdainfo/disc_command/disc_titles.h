@@ -31,8 +31,9 @@ bool LoadTitleFile(const std::string& file, cdafields::titles::TitleSource& sour
 // The exit status the titles call for: 0 chosen, 3 several releases, 4 nothing for the disc.
 int TitlesStatus(const DiscTitles& titles);
 
-// With several releases matching, shows them on `out` and asks at the terminal which to take;
-// true with that one chosen, false when none was (an empty line, the end of input).
+// With several releases matching, shows them on `out` and asks at the terminal which to take,
+// again, with the range said, after an answer that is none of them; true with that one chosen,
+// false when none was (an empty line, the end of input).
 bool ChooseAtTerminal(std::ostream& out, DiscTitles& titles);
 
 // Lines that go below the disc's report in the table.
