@@ -42,7 +42,7 @@ place() {  # source destination mode
 # answer of the web service that gives the disc's titles, and the database they make.
 documents_into() {
     place "$root/packaging/pluginst.inf" "$1/pluginst.inf" 644
-    for document in README.md LICENSE CHANGELOG.md images/columns.png; do
+    for document in README.md LICENSE CHANGELOG.md images/columns.svg; do
         place "$root/$document" "$1/$document" 644
     done
     for example in "$root"/examples/track*.cda "$root"/examples/odd-16-bytes.cda \

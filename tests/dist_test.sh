@@ -8,7 +8,8 @@
 # plugin beside them, and that packaging the same tree again gives the same bytes. The
 # README as a user reads it: at most 300 lines, its links and picture in both packages, its
 # commands run from the unpacked packages (tests/dist/readme_check.py) with the output it
-# shows. The manual page: man reads the Linux package's cdainfo.1, and the Windows package's
+# shows, its picture drawn again from what the packaged cdainfo reads of the packaged examples.
+# The manual page: man reads the Linux package's cdainfo.1, and the Windows package's
 # cdainfo.txt is that page rendered again, whatever the environment.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -50,7 +51,7 @@ cdainfo.txt
 cdainfo/win32/cdainfo.exe
 cdainfo/win64/cdainfo.exe
 $examples
-images/columns.png
+images/columns.svg
 pluginst.inf"
 contents "$(basename "$tarball")" "$(tar tzf "$tarball")" "CHANGELOG.md
 LICENSE
@@ -61,14 +62,14 @@ cdainfo.1
 doublecmd/fill_titles.lua
 doublecmd/fill_titles_button.txt
 $examples
-images/columns.png
+images/columns.svg
 pluginst.inf"
 mkdir -p "$work/windows" "$work/linux"
 unzip -q "$zip" -d "$work/windows"
 tar xzf "$tarball" -C "$work/linux"
 
 for folder in "$work/windows" "$work/linux"; do
-    for document in README.md LICENSE CHANGELOG.md images/columns.png $examples; do
+    for document in README.md LICENSE CHANGELOG.md images/columns.svg $examples; do
         cmp -s "$root/$document" "$folder/$document" || failed "$document differs in the package"
     done
     python3 - "$folder/pluginst.inf" <<'PY' || failed "$folder/pluginst.inf"
@@ -118,6 +119,9 @@ python3 "$root/tests/dist/readme_check.py" links "$root/README.md" "$work/window
 mkdir "$work/user"
 python3 "$root/tests/dist/readme_check.py" run "$root/README.md" "$tarball" "$version" \
     "$work/user" || failed "the README's commands in the unpacked Linux package"
+bash "$root/tests/readme_picture_test.sh" "$work/linux/cdainfo" "$work/linux/cdafields.wdx" \
+    "$work/linux/examples" "$work/linux/images/columns.svg" ||
+    failed "the README's picture is not the packaged examples as the packaged cdainfo reads them"
 
 # The manual page, as man shows it from the unpacked Linux package, with the version; and the
 # Windows package's text, which is the same page rendered again in another environment: the
