@@ -106,7 +106,10 @@ def main():
     lines = ["[%X]" % SERIAL, "artist=" + ARTIST, "title=" + ALBUM,
              "numtracks=%d" % len(LENGTHS)]
     lines += ["%d=%s" % (i, title) for i, title in enumerate(TITLES)]
-    with open(os.path.join(HERE, "cdplayer.ini"), "w", newline="\r\n") as f:
+    # Byte for byte what `cdainfo --disc --fill` writes of musicbrainz.json into a new database
+    # on Linux, where the README runs it: UTF-8, LF. Windows reads these lines as well, and a
+    # fill keeps the line ends of the file it finds.
+    with open(os.path.join(HERE, "cdplayer.ini"), "w", encoding="utf-8", newline="\n") as f:
         f.write("\n".join(lines) + "\n")
 
     lengths = [seconds * FRAMES_PER_SECOND + frames for seconds, frames in LENGTHS]

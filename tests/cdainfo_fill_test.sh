@@ -94,6 +94,13 @@ run "--db into a UTF-16 file, as JSON" 0 "\"fill\": \{\"database\": \"$stage/utf
     -- --disc --fill --json --db "$stage/utf16.ini" "${lanterns[@]}" "${tracks[@]}"
 iconv -f UTF-16 -t UTF-8 "$stage/utf16.ini" | grep -q $'^0=Harbour Lights\r$' ||
     failed "the UTF-16 file does not hold the section in UTF-16"
+# The package's example database is what a fill of the package's example answer writes into a
+# new database, byte for byte (LF lines, as a new file gets on Linux).
+run "--db, a new file from the example answer" 0 "wrote +section added, UTF-8" \
+    -- --disc --fill --db "$stage/example.ini" --from "$source/examples/musicbrainz.json" \
+    "${tracks[@]}"
+cmp -s "$stage/example.ini" "$source/examples/cdplayer.ini" ||
+    failed "examples/cdplayer.ini is not what a fill of examples/musicbrainz.json writes"
 run "--db into a folder that is not there" 2 "$stage/none: no such folder" \
     -- --disc --fill --db "$stage/none/cdplayer.ini" "${lanterns[@]}" "${tracks[@]}"
 
