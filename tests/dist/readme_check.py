@@ -15,7 +15,8 @@ marked `sh`, run in order, each of which must exit 0 (a `cd` carries over to the
 `text` block whose first line is "$ COMMAND", run there too, whose output must be the block's
 other lines exactly. A `text` block right after an `sh` block shows an excerpt of the output
 of that block's last command: its lines other than "..." must come out, in that order (a line
-that ends in "..." stands for the lines that begin with the text before it).
+that ends in "..." stands for a line that begins with the text before it), and a line "..."
+must stand wherever the excerpt leaves lines out, at its start and end too.
 VERSION in a command stands for the version, as the user reads it off the package's name.
 """
 import os
@@ -107,11 +108,40 @@ def steps(readme):
         elif info == "text":
             if last_command is None:
                 sys.exit("FAIL: the README's output at line %d follows no command" % number)
-            result.append(("excerpt", number, None, [l for l in body if l.strip() != "..."]))
+            result.append(("excerpt", number, None, body))
             last_command = None
         else:
             last_command = None
     return result
+
+
+def excerpt_failures(number, shown, output):
+    """How many faults the excerpt `shown` of README line `number` has against `output`."""
+    rest = output.rstrip("\n").split("\n")
+    at, elided = 0, False
+    for wanted in shown:
+        if wanted.strip() == "...":
+            elided = True
+            continue
+        cut = wanted.endswith("...") and wanted[:-3]
+        found = at
+        while found < len(rest) and not (rest[found] == wanted or
+                                         cut and rest[found].startswith(cut)):
+            found += 1
+        if found == len(rest):
+            print("FAIL: README line %d shows %r, which the command does not print"
+                  % (number, wanted))
+            return 1
+        if found > at and not elided:
+            print("FAIL: README line %d leaves out %r before %r without a \"...\" line"
+                  % (number, rest[at], wanted))
+            return 1
+        at, elided = found + 1, False
+    if at < len(rest) and not elided:
+        print("FAIL: README line %d leaves out the output's last lines, from %r, without a "
+              "\"...\" line" % (number, rest[at]))
+        return 1
+    return 0
 
 
 def run(readme, tarball, version, work):
@@ -123,17 +153,7 @@ def run(readme, tarball, version, work):
     where, output, failures, commands = download, "", 0, 0
     for kind, number, command, shown in steps(readme):
         if kind == "excerpt":
-            rest = output.split("\n")
-            for wanted in shown:
-                cut = wanted.endswith("...") and wanted[:-3]
-                while rest and not (rest[0] == wanted or cut and rest[0].startswith(cut)):
-                    rest.pop(0)
-                if not rest:
-                    print("FAIL: README line %d shows %r, which the command does not print"
-                          % (number, wanted))
-                    failures += 1
-                    break
-                rest.pop(0)
+            failures += excerpt_failures(number, shown, output)
             continue
         command = command.replace("VERSION", version)
         commands += 1
