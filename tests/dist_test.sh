@@ -83,9 +83,10 @@ assert (keys["type"], keys["file"], keys["defaultdir"]) == ("wdx", "cdafields.wd
 assert keys["description"].strip() and "\n" not in keys["description"], keys
 PY
 done
-# The CHANGELOG's first entry is this release.
+# The CHANGELOG's first entry is this release, with its date: the package is the release.
 first=$(grep -m1 '^## ' "$root/CHANGELOG.md")
-case $first in "## $version "*) ;; *) failed "the CHANGELOG starts with \"$first\", not $version" ;; esac
+echo "$first" | grep -qxE "## ${version//./\\.} \([0-9]{4}-[0-9]{2}-[0-9]{2}\)" ||
+    failed "the CHANGELOG starts with \"$first\", not \"## $version (YYYY-MM-DD)\""
 
 architecture() {  # file expected-format
     local got
