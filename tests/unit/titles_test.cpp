@@ -430,6 +430,47 @@ TEST(ReleaseMatching, NoMatchIsRefusedUnlessForced) {
     EXPECT_NE(nothing.reason.find("no release"), std::string::npos) << nothing.reason;
 }
 
+TEST(ReleaseMatching, ADiscTheServiceDoesNotKnowIsRefusedWithWhereToAddIt) {
+    const std::string add =
+        ". To add the disc to MusicBrainz, open its look-up address: "
+        "https://musicbrainz.org/cdtoc/attach?id=DISC-A&tracks=3&toc=1+3+45150+150+15150+30150";
+    const std::string otherTimings = MediumJson(1, {"1", "2", "3"});
+    const struct {
+        const char* what;
+        std::string document;
+        bool force;
+        std::string reason;  // whole
+    } rows[] = {
+        {"the service's error answer", "{\"error\": \"Not Found\"}", false,
+         "the document is the web service's answer that it has no release for that disc; "
+         "refused" +
+             add},
+        {"the same, forced", "{\"error\": \"Not Found\"}", true,
+         "the document is the web service's answer that it has no release for that disc; "
+         "--force has nothing to take" +
+             add},
+        {"a table-of-contents lookup that lists none", TocLookup({}), false,
+         "the document holds no release; refused" + add},
+        // The service knows releases, none of them this disc: adding the disc is not the step.
+        {"a lookup that lists another release", TocLookup({ReleaseJson("r1", otherTimings)}), false,
+         "no medium holds the disc ID DISC-A or has its 3 tracks with their lengths (within 3 s "
+         "each); refused (--force takes it anyway)"},
+        {"a release lookup", ReleaseJson("r1", otherTimings), false,
+         "no medium holds the disc ID DISC-A or has its 3 tracks with their lengths (within 3 s "
+         "each); refused (--force takes it anyway)"},
+        {"an xmcd entry",
+         "# xmcd\nDISCID=0a0b0c04\nDTITLE=A / B\nTTITLE0=x\nTTITLE1=y\nTTITLE2=z\n", false,
+         "the entry's DISCID (0a0b0c04) does not name the disc's freedb ID 0a0b0c03; refused "
+         "(--force takes it anyway)"},
+    };
+    for (const auto& row : rows) {
+        const MatchResult match =
+            MatchDisc(Parsed(row.document), ThreeTrackDisc(), {"", row.force});
+        EXPECT_EQ(match.verdict, MatchVerdict::kNone) << row.what;
+        EXPECT_EQ(match.reason, row.reason) << row.what;
+    }
+}
+
 TEST(ReleaseMatching, AnXmcdEntryMatchesByItsDiscIdOnly) {
     const std::string titles = "DTITLE=A / B\nTTITLE0=x\nTTITLE1=y\nTTITLE2=z\n";
     struct Case {
