@@ -9,7 +9,7 @@ database is refused (exit 2) and, once writable, one reached through a symbolic 
 link, the file behind it replaced; a UTF-16 file of an odd number of bytes, and a folder, are
 refused; the user's files beside the database stay; a title the code page cannot hold is refused by name (exit 2); another holder of the
 lock makes it give up after its wait (exit 5). Every byte outside the disc's section is
-compared, and no new file of a fill is left behind. A folder that may not be written gets the
+compared, and no lock file of a fill is left behind. A folder that may not be written gets the
 way around it: an elevated prompt or --db. Without --db, a dry run names cdplayer.ini
 in the Windows folder. One Wine process per fill.
     cdainfo_exe_fill_test.py EXAMPLES COMMAND...   (COMMAND runs cdainfo.exe)
@@ -109,14 +109,15 @@ def main():
         path = lambda name: os.path.join(folder, name)
 
         # A new file: ANSI with CR LF when the code page holds every character, else UTF-16LE
-        # with its mark. A new file left by a killed fill goes.
-        open(path("ansi.ini.fill-killed"), "wb").write(b"half")
+        # with its mark. A lock file a killed fill left half written is written over and
+        # becomes the database.
+        open(path("ansi.ini.lock"), "wb").write(b"half")
         out = fills.run("new, every character fits", path("ansi.ini"), "cafe", 0)
         fills.same("new ANSI file", path("ansi.ini"), section("cafe").encode("cp1252"))
         fills.says("new ANSI file", out, "wrote         section added, the ANSI code page:")
         fills.says("new ANSI file", out, "database      " + path("ansi.ini"))
-        if os.path.exists(path("ansi.ini.fill-killed")):
-            fills.fail("the new file of a killed fill is still there")
+        if os.path.exists(path("ansi.ini.lock")):
+            fills.fail("the lock file a killed fill left is still there")
         # The JSON document holds the titles once in UTF-8, not converted from the code page
         # a second time.
         out = fills.run("--dry-run as JSON", path("ansi.ini"), "cafe", 0, "--replace",
@@ -191,13 +192,17 @@ def main():
                       said="odd number of bytes")
         fills.same("an odd-length UTF-16 file", path("odd.ini"), odd)
 
-        # The user's own files beside the database stay; only a killed fill's shape goes.
-        users = path("ansi.ini.fill-backup-2024.ini")
-        open(users, "wb").write(b"the user's")
+        # The user's own files beside the database stay, whatever their names, whether the
+        # fill replaces the section or finds it there.
+        users = [path(name) for name in ("ansi.ini.fill-backup-2024.ini", "ansi.ini.fill-Ab3xZ9",
+                                         "ansi.ini.lock~", "ansi.ini.new")]
+        for name in users:
+            open(name, "wb").write(b"the user's")
         fills.run("the user's files beside it", path("ansi.ini"), "cafe", 0, "--replace")
-        fills.same("the user's files beside it", users, b"the user's")
-        if os.path.exists(users):
-            os.unlink(users)
+        fills.run("the user's files beside it, the section there", path("ansi.ini"), "cafe", 5)
+        for name in users:
+            fills.same("the user's files beside it", name, b"the user's")
+            os.unlink(name)
 
         # A folder named as the database, with a separator at the end: nothing made in it.
         os.mkdir(path("sub"))
@@ -217,7 +222,7 @@ def main():
         # Another holder of the lock past the wait: exit 5, nothing written. Wine takes the
         # lock of LockFileEx as a POSIX record lock, which this process holds.
         with open(target + ".lock", "a+b") as lock:
-            fcntl.lockf(lock, fcntl.LOCK_EX | fcntl.LOCK_NB, 1, 0)
+            fcntl.lockf(lock, fcntl.LOCK_EX | fcntl.LOCK_NB, 1, 1 << 62)
             start = time.monotonic()
             fills.run("the lock held", target, "second", 5, "--replace",
                       said="another fill held the database")
@@ -232,9 +237,11 @@ def main():
                             "); run cdainfo from an elevated prompt, or name another database "
                             "with --db PATH"))
 
-        stray = [name for name in glob.glob(path("**/*"), recursive=True) if ".fill-" in name]
+        # Nothing beside the databases: the lock file this test held is the one left.
+        stray = [name for name in glob.glob(path("**/*.lock"), recursive=True)
+                 if name != target + ".lock"]
         if stray:
-            fills.fail("new files of fills left behind: %s" % stray)
+            fills.fail("lock files of fills left behind: %s" % stray)
     print("cdainfo_exe_fill: %s" % ("FAILED" if fills.failures else "every fill as it should be"))
     return 1 if fills.failures else 0
 

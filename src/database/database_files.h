@@ -16,11 +16,10 @@ namespace cdafields::database {
 // system's own words for it.
 enum class FileFault {
     kNone,
-    kAbsent,    // no such file (or folder on the way)
-    kDenied,    // this user may not (or the file system is read-only)
-    kBusy,      // the lock is held by another
-    kLink,      // a symbolic link where none is followed
-    kOrphaned,  // Replace only: the old file is gone and the new one is not in its place
+    kAbsent,  // no such file (or folder on the way)
+    kDenied,  // this user may not (or the file system is read-only)
+    kBusy,    // the lock is held by another
+    kLink,    // a symbolic link where none is followed
     kOther,
 };
 
@@ -89,14 +88,16 @@ class DatabaseFiles {
     // path that exists, since a system may not show a link in a status.
     virtual FileOutcome Resolve(const std::string& path, std::string& file) = 0;
 
-    // Opens `path` to lock it, creating it when absent, without following a link (kLink).
-    virtual FileOutcome OpenLock(const std::string& path, std::unique_ptr<OpenFile>& file) = 0;
-    // One try at the exclusive lock that the system releases when its holder dies (kBusy).
+    // Opens `path` to lock it, creating it when absent (`created` says so), without following
+    // a link (kLink). Open for reading only, so that a lock file another user made serves all.
+    virtual FileOutcome OpenLock(const std::string& path, std::unique_ptr<OpenFile>& file,
+                                 bool& created) = 0;
+    // One try at the exclusive lock that the system releases when its holder dies (kBusy). It
+    // keeps no other opener from reading or writing the file's bytes.
     virtual FileOutcome TryLock(OpenFile& file) = 0;
     virtual std::uint64_t Milliseconds() = 0;  // a clock that only goes forward
     virtual void Pause() = 0;                  // a short wait between tries
 
-    virtual FileOutcome List(const std::string& folder, std::vector<std::string>& names) = 0;
     virtual FileOutcome Remove(const std::string& path) = 0;
 
     virtual FileOutcome OpenRead(const std::string& path, std::unique_ptr<OpenFile>& file) = 0;
@@ -105,19 +106,22 @@ class DatabaseFiles {
     virtual FileOutcome Read(OpenFile& file, char* buffer, std::size_t size, std::size_t& got) = 0;
     virtual FileOutcome Attributes(OpenFile& file, std::vector<ExtendedAttribute>& list) = 0;
 
-    // Creates a new file exclusively from `name`, whose last six characters are "XXXXXX",
-    // each replaced by a letter or a digit; `name` becomes the file's.
-    virtual FileOutcome CreateAside(std::string& name, std::unique_ptr<OpenFile>& file) = 0;
+    // Opens the existing file `path` for writing, without following a link (kLink) and
+    // without changing it; Truncate then empties it.
+    virtual FileOutcome OpenWrite(const std::string& path, std::unique_ptr<OpenFile>& file) = 0;
+    virtual FileOutcome Truncate(OpenFile& file) = 0;
     virtual FileOutcome SetOwner(OpenFile& file, std::uint32_t owner, std::uint32_t group) = 0;
     virtual FileOutcome SetMode(OpenFile& file, std::uint32_t mode) = 0;
     virtual FileOutcome SetAttribute(OpenFile& file, const ExtendedAttribute& attribute) = 0;
+    virtual FileOutcome RemoveAttribute(OpenFile& file, const std::string& name) = 0;
     // Some of the bytes; `put` says how many.
     virtual FileOutcome Write(OpenFile& file, const char* bytes, std::size_t size,
                               std::size_t& put) = 0;
     virtual FileOutcome Flush(OpenFile& file) = 0;
     virtual FileOutcome Close(std::unique_ptr<OpenFile>& file) = 0;
-    // Puts the closed file `aside` in the place of `target`, which exists when `existed`, the
-    // way the system keeps what it holds about a file; on the disk once it answers.
+    // Puts the file `aside`, closed but for the lock still held on it, in the place of
+    // `target`, which exists when `existed`, the way the system keeps what it holds about a
+    // file; on the disk once it answers.
     virtual FileOutcome Replace(const std::string& aside, const std::string& target,
                                 bool existed) = 0;
     virtual FileOutcome FlushFolder(const std::string& folder) = 0;

@@ -1,6 +1,5 @@
 #include "database/database_writer.h"
 
-#include <cctype>
 #include <memory>
 #include <vector>
 
@@ -13,31 +12,14 @@ namespace {
 using Kind = FileStatus::Kind;
 using writer::Fail;
 using writer::FolderOf;
+using writer::HeldLock;
 using writer::PathParts;
 using writer::Refuse;
-
-constexpr char kAsideInfix[] = ".fill-";
-constexpr std::size_t kAsideUniqueLength = 6;
 
 // A read-only mark is the user's word not to change the file: the owner's write permission
 // on POSIX, the attribute on Windows.
 bool ReadOnly(const FileStatus& status) {
     return status.mode ? (*status.mode & 0200) == 0 : status.windows.readOnly;
-}
-
-// Removes the new files of fills that were killed before they put them in place. Only a holder
-// of the lock makes one, so none of them belongs to a fill still running; a name of any other
-// shape is the user's.
-void RemoveLeftovers(DatabaseFiles& files, const PathParts& target) {
-    std::vector<std::string> names;
-    if (!files.List(FolderOf(target), names).ok()) {
-        return;
-    }
-    for (const std::string& name : names) {
-        if (IsAsideName(name, target.name)) {
-            files.Remove(target.prefix + name);
-        }
-    }
 }
 
 // The file's bytes and status; nullopt when there is none. False, with `error` set, when it is
@@ -132,25 +114,54 @@ std::vector<ExtendedAttribute> Carried(const std::vector<ExtendedAttribute>& all
     return kept;
 }
 
-// Writes `bytes` to a new file beside `target`, flushes it and puts it in the place of
-// `target` with what `old` (null: no file yet) had; the new file is removed on any failure.
-bool PutInPlace(DatabaseFiles& files, const PathParts& target, const std::string& bytes,
-                const FileStatus* old, const std::vector<ExtendedAttribute>& attributes,
+// Whether `name` is among `attributes`.
+bool Named(const std::vector<ExtendedAttribute>& attributes, const std::string& name) {
+    for (const ExtendedAttribute& attribute : attributes) {
+        if (attribute.name == name) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Writes `bytes` into the lock file `lock` holds, flushes it and puts it in the place of
+// `target` with what `old` (null: no file yet) had. The lock file is the new database's only
+// file before the rename: whatever a killed fill left in it, the next fill, holding its lock,
+// writes over, and nothing else is ever made beside the database.
+// `keep` tells whether the lock file must not be removed: once it is the database, its name is
+// free for the next fill's.
+bool PutInPlace(DatabaseFiles& files, const PathParts& target, const HeldLock& lock,
+                const std::string& bytes, const FileStatus* old,
+                const std::vector<ExtendedAttribute>& attributes, bool& keep,
                 DatabaseWriteError& error) {
     const std::string targetPath = target.prefix + target.name;
-    std::string name = targetPath + kAsideInfix + std::string(kAsideUniqueLength, 'X');
+    const std::string& name = lock.path;
     std::unique_ptr<OpenFile> file;
-    FileOutcome outcome = files.CreateAside(name, file);
+    FileOutcome outcome = files.OpenWrite(name, file);
+    FileStatus opened;
+    if (outcome.ok()) {
+        outcome = files.StatusOf(*file, opened);
+    }
+    if (outcome.ok() && !writer::SameFile(opened, lock.status)) {
+        outcome = {FileFault::kOther, "another file took its name"};
+    }
     if (!outcome.ok()) {
-        Fail(error, files.Shown(FolderOf(target)) + ": cannot create a file there", outcome);
+        Fail(error,
+             files.Shown(name) +
+                 ": cannot be written, and a fill writes the new database into "
+                 "its lock file first",
+             outcome);
         return false;
     }
     const auto fail = [&](const std::string& what) {
         Fail(error, what, outcome);
         files.Close(file);
-        files.Remove(name);
         return false;
     };
+    outcome = files.Truncate(*file);
+    if (!outcome.ok()) {
+        return fail(files.Shown(name) + ": cannot be emptied");
+    }
     const Filler filler = files.Who();
     if (old && filler.administrator && old->owner && old->group) {
         outcome = files.SetOwner(*file, *old->owner, *old->group);
@@ -163,6 +174,22 @@ bool PutInPlace(DatabaseFiles& files, const PathParts& target, const std::string
         outcome = files.SetMode(*file, *mode & 07777);
         if (!outcome.ok()) {
             return fail(files.Shown(name) + ": cannot give it the database's permissions");
+        }
+    }
+    // The file has the database's attributes and no others: none the system gave it, none a
+    // killed fill left on it.
+    std::vector<ExtendedAttribute> present;
+    outcome = files.Attributes(*file, present);
+    if (!outcome.ok()) {
+        return fail(files.Shown(name) + ": its extended attributes cannot be read");
+    }
+    for (const ExtendedAttribute& attribute : Carried(present, filler)) {
+        if (!Named(attributes, attribute.name)) {
+            outcome = files.RemoveAttribute(*file, attribute.name);
+            if (!outcome.ok()) {
+                return fail(files.Shown(name) + ": its extended attribute " + attribute.name +
+                            " cannot be removed");
+            }
         }
     }
     for (const ExtendedAttribute& attribute : attributes) {
@@ -193,15 +220,7 @@ bool PutInPlace(DatabaseFiles& files, const PathParts& target, const std::string
         return fail(files.Shown(name) + ": cannot be closed");
     }
     outcome = files.Replace(name, targetPath, old != nullptr);
-    if (outcome.fault == FileFault::kOrphaned) {
-        // Nothing else holds the titles now: the new file stays for the user to rename.
-        Fail(error,
-             files.Shown(targetPath) +
-                 ": the system removed it but could not put the new one in its place, which is " +
-                 files.Shown(name),
-             outcome);
-        return false;
-    }
+    keep = outcome.ok();
     if (!outcome.ok()) {
         return fail(files.Shown(targetPath) +
                     (old ? ": cannot be replaced" : ": cannot be created"));
@@ -212,20 +231,6 @@ bool PutInPlace(DatabaseFiles& files, const PathParts& target, const std::string
 }
 
 }  // namespace
-
-bool IsAsideName(const std::string& name, const std::string& database) {
-    const std::string stem = database + kAsideInfix;
-    if (name.size() != stem.size() + kAsideUniqueLength ||
-        name.compare(0, stem.size(), stem) != 0) {
-        return false;
-    }
-    for (std::size_t i = stem.size(); i < name.size(); ++i) {
-        if (!std::isalnum(static_cast<unsigned char>(name[i]))) {
-            return false;
-        }
-    }
-    return true;
-}
 
 bool ReadDatabase(DatabaseFiles& files, const std::string& path, std::optional<std::string>& bytes,
                   DatabaseWriteError& error) {
@@ -245,7 +250,7 @@ DatabaseUpdate UpdateDatabase(DatabaseFiles& files, const std::string& path,
     const PathParts target = writer::Split(files, targetPath);
     const std::uint64_t deadline =
         files.Milliseconds() + static_cast<std::uint64_t>(waitSeconds) * 1000;
-    std::unique_ptr<OpenFile> lock;
+    HeldLock lock;
     switch (writer::TakeLock(files, target, deadline, lock, error)) {
         case writer::Locking::kBusy:
             return DatabaseUpdate::kBusy;
@@ -254,7 +259,19 @@ DatabaseUpdate UpdateDatabase(DatabaseFiles& files, const std::string& path,
         case writer::Locking::kHeld:
             break;
     }
-    RemoveLeftovers(files, target);
+    // A lock file this fill made goes with it, unless it became the database; made before it,
+    // it is not this fill's to remove. Removed under the lock, which is released after.
+    bool keepLock = !lock.created;
+    struct RemoveUnlessKept {
+        DatabaseFiles& files;
+        const std::string& path;
+        const bool& keep;
+        ~RemoveUnlessKept() {
+            if (!keep) {
+                files.Remove(path);
+            }
+        }
+    } removeLock{files, lock.path, keepLock};
 
     std::optional<std::string> old;
     FileStatus status;
@@ -273,10 +290,11 @@ DatabaseUpdate UpdateDatabase(DatabaseFiles& files, const std::string& path,
     if (!edit(old, bytes)) {
         return DatabaseUpdate::kLeft;
     }
-    return PutInPlace(files, target, bytes, old ? &status : nullptr,
-                      Carried(attributes, files.Who()), error)
-               ? DatabaseUpdate::kWritten
-               : DatabaseUpdate::kFailed;
+    bool keep = false;
+    const bool written = PutInPlace(files, target, lock, bytes, old ? &status : nullptr,
+                                    Carried(attributes, files.Who()), keep, error);
+    keepLock = keepLock || keep;
+    return written ? DatabaseUpdate::kWritten : DatabaseUpdate::kFailed;
 }
 
 }  // namespace cdafields::database

@@ -38,23 +38,19 @@ using DatabaseEditor =
 bool ReadDatabase(DatabaseFiles& files, const std::string& path, std::optional<std::string>& bytes,
                   DatabaseWriteError& error);
 
-// Gives `edit` the database at `path` as it is (nullopt when there is none) under a lock that
-// the system releases when its holder dies; when it answers true, writes its bytes to a new
-// file of a name of its own in the same folder, flushes it and puts it in the place of the
+// Gives `edit` the database at `path` as it is (nullopt when there is none) under the lock of
+// the file "<database>.lock" beside it, which the system releases when its holder dies; when
+// it answers true, writes its bytes into that lock file, flushes it and renames it over the
 // database, with the old file's owner, permissions and extended attributes, then flushes the
-// folder. A database reached through a symbolic link stays a link, and the file it leads to is
-// replaced. Refused before anything is made: a path that names no regular file, a link another
-// user planted in a sticky folder others may write (the rule the kernel applies to links
-// there), and, before the edit, a database that is read-only, has more than one name or is
-// larger than kLargestDatabase. New files of killed fills (names of the exact shape made here)
-// are removed under the lock; the one made here is removed on every failure. The lock is
-// waited for `waitSeconds`; a lock file taken away while waiting is taken anew.
+// folder. Nothing else is ever made beside the database, and nothing is removed but a lock
+// file this fill made and did not rename. A database reached through a symbolic link stays a
+// link, and the file it leads to is replaced. Refused before anything is made: a path that
+// names no regular file, a link another user planted in a sticky folder others may write (the
+// rule the kernel applies to links there), and, before the edit, a database that is
+// read-only, has more than one name or is larger than kLargestDatabase. The lock is waited for
+// `waitSeconds`; a lock file taken away while waiting is taken anew.
 DatabaseUpdate UpdateDatabase(DatabaseFiles& files, const std::string& path,
                               const DatabaseEditor& edit, int waitSeconds,
                               DatabaseWriteError& error);
-
-// Whether `name` is one the writer gives the new file of the database named `database`:
-// `database` ".fill-" and six letters or digits.
-bool IsAsideName(const std::string& name, const std::string& database);
 
 }  // namespace cdafields::database

@@ -18,11 +18,11 @@ bool Foreign(const FileStatus& file, const FileStatus& folder, const Filler& fil
            *file.owner != *folder.owner;
 }
 
+}  // namespace
+
 bool SameFile(const FileStatus& a, const FileStatus& b) {
     return a.device == b.device && a.index == b.index;
 }
-
-}  // namespace
 
 PathParts Split(const DatabaseFiles& files, const std::string& path) {
     const std::size_t end = path.find_last_of(files.Separators());
@@ -99,9 +99,11 @@ bool FindTarget(DatabaseFiles& files, const std::string& path, std::string& targ
 }
 
 Locking TakeLock(DatabaseFiles& files, const PathParts& target, std::uint64_t deadline,
-                 std::unique_ptr<OpenFile>& lock, DatabaseWriteError& error) {
+                 HeldLock& held, DatabaseWriteError& error) {
     const std::string folder = FolderOf(target);
     const std::string lockName = target.prefix + target.name + ".lock";
+    held.path = lockName;
+    std::unique_ptr<OpenFile>& lock = held.file;
     FileStatus folderStatus;
     const bool folderKnown = files.Status(folder, true, folderStatus).ok();
     for (;;) {
@@ -114,7 +116,7 @@ Locking TakeLock(DatabaseFiles& files, const PathParts& target, std::uint64_t de
         if (outcome.ok() && named.kind == Kind::kLink) {
             outcome.fault = FileFault::kLink;
         } else {
-            outcome = files.OpenLock(lockName, lock);
+            outcome = files.OpenLock(lockName, lock, held.created);
         }
         if (outcome.fault == FileFault::kLink) {
             Refuse(error, files.Shown(lockName) +
@@ -130,17 +132,16 @@ Locking TakeLock(DatabaseFiles& files, const PathParts& target, std::uint64_t de
                  outcome);
             return Locking::kFailed;
         }
-        FileStatus held;
-        outcome = files.StatusOf(*lock, held);
+        outcome = files.StatusOf(*lock, held.status);
         if (!outcome.ok()) {
             Fail(error, files.Shown(lockName) + ": cannot be locked", outcome);
             return Locking::kFailed;
         }
-        if (held.kind != Kind::kRegular) {
+        if (held.status.kind != Kind::kRegular) {
             Refuse(error, files.Shown(lockName) + ": not a regular file; nothing written");
             return Locking::kFailed;
         }
-        if (folderKnown && Foreign(held, folderStatus, files.Who())) {
+        if (folderKnown && Foreign(held.status, folderStatus, files.Who())) {
             Refuse(error, files.Shown(lockName) +
                               ": the lock file of another user in a sticky folder others may "
                               "write; it is theirs to remove; nothing written");
@@ -161,7 +162,7 @@ Locking TakeLock(DatabaseFiles& files, const PathParts& target, std::uint64_t de
             files.Pause();
         }
         outcome = files.Status(lockName, false, named);
-        if (outcome.ok() && SameFile(named, held)) {
+        if (outcome.ok() && SameFile(named, held.status)) {
             return Locking::kHeld;
         }
         if (!outcome.ok() && outcome.fault != FileFault::kAbsent) {

@@ -31,12 +31,24 @@ void Refuse(DatabaseWriteError& error, const std::string& text);
 bool FindTarget(DatabaseFiles& files, const std::string& path, std::string& target,
                 DatabaseWriteError& error);
 
+// Whether two statuses are of one file.
+bool SameFile(const FileStatus& a, const FileStatus& b);
+
 enum class Locking { kHeld, kBusy, kFailed };
 
+// The lock a fill holds: the lock file, open; its path; its status once locked; and whether
+// this fill made it.
+struct HeldLock {
+    std::unique_ptr<OpenFile> file;
+    std::string path;
+    FileStatus status;
+    bool created = false;
+};
+
 // Opens the lock file beside `target` and takes its lock, waiting until `deadline`. A lock file
-// that no longer has its name once locked was taken away by someone, and whoever comes next
-// locks another file under that name: it is opened and locked anew.
+// that no longer has its name once locked was taken away by someone (or became the database),
+// and whoever comes next locks another file under that name: it is opened and locked anew.
 Locking TakeLock(DatabaseFiles& files, const PathParts& target, std::uint64_t deadline,
-                 std::unique_ptr<OpenFile>& lock, DatabaseWriteError& error);
+                 HeldLock& lock, DatabaseWriteError& error);
 
 }  // namespace cdafields::database::writer

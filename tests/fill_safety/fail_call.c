@@ -10,8 +10,8 @@
 //   target is the path the call names, or the file behind its descriptor; after_rename tells
 //   whether a rename had already succeeded when the call failed.
 //
-// NAME is one of open, open64, openat, openat64, mkostemp, mkostemp64, read, write, fsync,
-// close, rename, flock, fchmod, fchown. Each is counted by its own symbol: a program that calls
+// NAME is one of open, open64, openat, openat64, ftruncate, read, write, fsync, close, rename,
+// flock, fchmod, fchown. Each is counted by its own symbol: a program that calls
 // open64 is not counted under open.
 //
 // Built without a sanitizer: with one, AddressSanitizer's runtime is preloaded before this
@@ -156,20 +156,12 @@ int openat64(int dir, const char* path, int flags, ...) {
     return NEXT(openat64)(dir, path, flags, mode);
 }
 
-int mkostemp(char* pattern, int flags) {
-    if (should_fail("mkostemp", pattern, -1)) {
+int ftruncate(int fd, off_t length) {
+    if (should_fail("ftruncate", NULL, fd)) {
         errno = chosen_errno;
         return -1;
     }
-    return NEXT(mkostemp)(pattern, flags);
-}
-
-int mkostemp64(char* pattern, int flags) {
-    if (should_fail("mkostemp64", pattern, -1)) {
-        errno = chosen_errno;
-        return -1;
-    }
-    return NEXT(mkostemp64)(pattern, flags);
+    return NEXT(ftruncate)(fd, length);
 }
 
 ssize_t read(int fd, void* buffer, size_t size) {

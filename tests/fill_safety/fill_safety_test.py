@@ -136,8 +136,13 @@ def write_bytes(path, data):
         file.write(data)
 
 
+LOCK_NAME = "cdplayer.ini.lock"
+
+
 def leftovers(folder):
-    return sorted(name for name in os.listdir(folder) if ".fill-" in name)
+    """What a fill left beside the database but the lock file: nothing, ever."""
+    return sorted(name for name in os.listdir(folder)
+                  if name not in ("cdplayer.ini", LOCK_NAME) and not name.startswith("libcdafields"))
 
 
 def text(result):
@@ -211,7 +216,7 @@ def check_replaced(label, old, new, before, after, artist):
 # fails once in its own run. EINTR is the interruption the writer must retry, not report.
 FAULTS = [
     ("open", errno.EACCES), ("open64", errno.EACCES), ("openat", errno.EACCES),
-    ("openat64", errno.EACCES), ("mkostemp", errno.ENOSPC), ("mkostemp64", errno.ENOSPC),
+    ("openat64", errno.EACCES), ("ftruncate", errno.EIO), ("ftruncate", errno.EINTR),
     ("read", errno.EIO), ("read", errno.EINTR), ("write", errno.ENOSPC), ("write", errno.EIO),
     ("write", errno.EINTR), ("fsync", errno.EIO), ("close", errno.EIO), ("rename", errno.EIO),
     ("flock", errno.ENOLCK), ("flock", errno.EINTR), ("fchmod", errno.EPERM),
@@ -220,13 +225,15 @@ FAULTS = [
 # What every fill calls (fchown only when root fills, which gives the new file the old one's
 # owner): a count of 0 for one of these means the preloaded library is not reaching the
 # program, and the sweep shows nothing.
-ALWAYS_CALLED = {"open", "mkostemp", "read", "write", "fsync", "close", "rename", "flock",
+ALWAYS_CALLED = {"open", "ftruncate", "read", "write", "fsync", "close", "rename", "flock",
                  "fchmod"} | ({"fchown"} if os.geteuid() == 0 else set())
 # The steps of the writer, each shown by a call on the file it names before any rename:
-# (function, the end of the name it acts on).
-WRITER_STEPS = [("flock", ".lock"), ("mkostemp", ".fill-XXXXXX"), ("fchmod", ".fill-"),
-                ("write", ".fill-"), ("fsync", ".fill-"), ("close", ".fill-"),
+# (function, the end of the name it acts on). The new bytes go into the lock file itself.
+WRITER_STEPS = [("flock", ".lock"), ("open", ".lock"), ("ftruncate", ".lock"),
+                ("fchmod", ".lock"), ("write", ".lock"), ("fsync", ".lock"), ("close", ".lock"),
                 ("rename", "/cdplayer.ini")]
+# And after the rename, the folder's flush that puts the rename itself on the disk.
+AFTER_RENAME_STEPS = [("fsync", "/db")]
 
 
 def parse_log(path):
@@ -270,7 +277,8 @@ def case_faults(tool, fail_call):
         check_replaced(label, old, new, before, ODD_AFTER, "The Lanterns")
         for function, code in FAULTS:
             row = table.setdefault((function, code), {"calls": None, "new": 0, "old": 0,
-                                                      "after": 0, "targets": set()})
+                                                      "after": 0, "targets": set(),
+                                                      "after_targets": set()})
             reached = 0
             for nth in range(1, 1000):
                 write_bytes(database, old)
@@ -280,6 +288,9 @@ def case_faults(tool, fail_call):
                     [fail_call], {"FAIL_CALL": f"{function}:{nth}:{code}",
                                   "FAIL_CALL_LOG": log}))
                 failed, calls = parse_log(log)
+                lock_left = contents(database + ".lock")
+                if lock_left is not None:
+                    os.unlink(database + ".lock")
                 what = f"{label}: {function} call {nth} failing with {errno.errorcode[code]}"
                 # A run that ends without exit handlers logs only its failed call.
                 if not failures.check(calls is not None or failed is not None,
@@ -288,9 +299,10 @@ def case_faults(tool, fail_call):
                 if failed is None:
                     break
                 reached = nth
-                if not failed["after_rename"]:
-                    row["targets"].add(failed["target"])
-                check_faulted_fill(what, result, failed, code, folder, database, old, new, row)
+                row["after_targets" if failed["after_rename"] else "targets"].add(
+                    failed["target"])
+                check_faulted_fill(what, result, failed, code, folder, database, old, new, row,
+                                   lock_left)
             if row["calls"] is not None:
                 failures.check(row["calls"] == reached,
                                f"{function}: {row['calls']} calls over one database, "
@@ -302,7 +314,8 @@ def case_faults(tool, fail_call):
             result = tool.run(tool.fill_command(tool.titles, db=database), stdout=full,
                               capture_output=False, stderr=subprocess.PIPE)
         row = table.setdefault(("stdout", errno.ENOSPC), {"calls": 1, "new": 0, "old": 0,
-                                                          "after": 0, "targets": set()})
+                                                          "after": 0, "targets": set(),
+                                                          "after_targets": set()})
         now = contents(database)
         failures.check(result.returncode == 2 and b"standard output" in result.stderr and
                        now in (old, new) and not leftovers(folder),
@@ -328,14 +341,24 @@ def case_faults(tool, fail_call):
         pattern = re.escape(name) + (r"\w{6}$" if name.endswith("-") else "$")
         failures.check(any(re.search(pattern, target) for target in targets),
                        f"no {function} on a file named *{name} before the rename: {targets}")
+    for function, name in AFTER_RENAME_STEPS:
+        targets = set().union(*(row["after_targets"] for (called, _), row in table.items()
+                                if called == function))
+        failures.check(any(target.endswith(name) for target in targets),
+                       f"no {function} of *{name} after the rename: {targets}")
     print(f"  runs: {sum(row['new'] + row['old'] + row['after'] for row in table.values())}")
     return stage
 
 
-def check_faulted_fill(what, result, failed, code, folder, database, old, new, row):
+def check_faulted_fill(what, result, failed, code, folder, database, old, new, row, lock_left):
     status, now = result.returncode, contents(database)
     errors = error_lines(result)
     failures.check(0 <= status <= 5, f"{what}: exit {status}\n{text(result)}")
+    # The lock file the fill made goes with it; but when the system failed the lock itself,
+    # which leaves the fill no proof the file is its own, and then it is empty.
+    failures.check(lock_left is None or (lock_left == b"" and status != 0 and
+                                         not failed["after_rename"]),
+                   f"{what}: left the lock file it made ({len(lock_left or b'')} bytes)")
     failures.check("Sanitizer" not in text(result) and "runtime error" not in text(result),
                    f"{what}: a sanitizer's report\n{text(result)}")
     failures.check(not leftovers(folder), f"{what}: left {leftovers(folder)}")
@@ -383,6 +406,7 @@ def case_kills(tool):
     folder = os.path.join(stage, "plugin")
     plugin = install_plugin(tool, folder)
     database = os.path.join(folder, "cdplayer.ini")
+    lock = database + ".lock"
     artists = ["The Lanterns", "The Second Set"]
     titles = [tool.titles, titles_with_artist(tool.titles, artists[1],
                                               os.path.join(stage, "second.json"))]
@@ -398,7 +422,7 @@ def case_kills(tool):
         process = subprocess.Popen(tool.fill_command(titles[index], plugin=plugin),
                                    env=tool.environment(), stdout=subprocess.DEVNULL,
                                    stderr=subprocess.PIPE)
-        seen = wait_for_writing(process, folder, set(), database)
+        seen = wait_for_writing(process, database)
         status = process.wait(timeout=60)
         durations.append(time.monotonic() - started)
         if seen is not None:
@@ -424,7 +448,7 @@ def case_kills(tool):
     kills = 0
     while kills < 200 and finished_first < 400:
         wanted = 1 - current
-        before = set(leftovers(folder))
+        lock_before = file_state(lock)
         process = subprocess.Popen(tool.fill_command(titles[wanted], plugin=plugin),
                                    env=tool.environment(), stdout=subprocess.DEVNULL,
                                    stderr=subprocess.DEVNULL)
@@ -435,7 +459,7 @@ def case_kills(tool):
         anywhere = generator.random() < 0.5
         if anywhere:
             time.sleep(generator.uniform(0, 0.8 * duration))
-        elif (wait_for_writing(process, folder, before, database) is not None and
+        elif (wait_for_writing(process, database) is not None and
               generator.random() < 0.5):
             time.sleep(generator.uniform(0, window))
         process.send_signal(signal.SIGKILL)
@@ -447,8 +471,8 @@ def case_kills(tool):
         kills += 0 if finished else 1
         finished_first += 1 if finished else 0
         now = contents(database)
-        left = set(leftovers(folder))
-        made = left - before
+        left = leftovers(folder)
+        lock_now = file_state(lock)
         what = f"kill {kills}" if not finished else f"a fill before kill {kills + 1}"
         if not failures.check(now in states, f"{what}: the database is neither old nor new "
                               f"({'gone' if now is None else len(now)} bytes)"):
@@ -459,20 +483,15 @@ def case_kills(tool):
                            f"{what}: finished with exit {status} before the kill")
         elif state == wanted:
             landed["after the rename"] += 1
-        elif made:
-            size = os.path.getsize(os.path.join(folder, made.pop()))
-            if size == 0:
-                landed["new file empty"] += 1
-            elif size < len(states[wanted]):
-                landed["inside the write"] += 1
-            else:
-                landed["new file whole, before the rename"] += 1
+        elif lock_now is None or lock_now == lock_before or lock_now[1] == 0:
+            landed["before the new file" if lock_now is None or lock_now == lock_before
+                   else "new file empty"] += 1
+        elif lock_now[1] < len(states[wanted]):
+            landed["inside the write"] += 1
         else:
-            landed["before the new file"] += 1
-        # A fill that made its new file had removed every one left by earlier fills first.
-        if made or state == wanted:
-            failures.check(not (before & left), f"{what}: the new files of killed fills "
-                           f"are still there: {sorted(before & left)}")
+            landed["new file whole, before the rename"] += 1
+        # Killed anywhere, a fill leaves at most its lock file, which the next writes over.
+        failures.check(not left, f"{what}: left {left} beside the database")
         failures.check(not os.path.islink(database) and
                        stat.S_IMODE(os.stat(database).st_mode) == 0o644,
                        f"{what}: the database's mode changed")
@@ -484,7 +503,9 @@ def case_kills(tool):
     final = tool.fill(titles[1 - current], plugin=plugin)
     failures.check(final.returncode == 0 and contents(database) == states[1 - current],
                    f"the fill after the kills: exit {final.returncode}\n{text(final)}")
-    failures.check(not leftovers(folder), f"the fill after the kills left {leftovers(folder)}")
+    failures.check(not leftovers(folder) and not os.path.exists(lock),
+                   f"the fill after the kills left {leftovers(folder)} and the lock file "
+                   f"{'there' if os.path.exists(lock) else 'gone'}")
     failures.check(kills == 200, f"only {kills} fills were killed before they finished")
     print(f"  where {kills} kills landed: " +
           ", ".join(f"{name} {count}" for name, count in landed.items()) +
@@ -492,19 +513,24 @@ def case_kills(tool):
     return stage
 
 
-def wait_for_writing(process, folder, earlier, database):
-    """Waits until the fill begins to write (its time): a new file appears beside the
-    database, other than the `earlier` ones of killed fills, or the database itself changes.
-    None when the fill ends first."""
-    def look():
-        try:
-            info = os.stat(database)
-            return info.st_ino, info.st_size, info.st_mtime_ns
-        except FileNotFoundError:
-            return None
-    original = look()
+def file_state(path):
+    """What tells a file's changes apart: its number, size and time; None when there is none."""
+    try:
+        info = os.stat(path)
+        return info.st_ino, info.st_size, info.st_mtime_ns
+    except FileNotFoundError:
+        return None
+
+
+def wait_for_writing(process, database):
+    """Waits until the fill begins to write (its time): the lock file, where the new bytes go,
+    changes and holds some, or the database itself changes. None when the fill ends first."""
+    lock, original, original_lock = database + ".lock", file_state(database), file_state(
+        database + ".lock")
     while process.poll() is None:
-        if set(leftovers(folder)) - earlier or look() != original:
+        now_lock = file_state(lock)
+        if (now_lock != original_lock and now_lock is not None and now_lock[1] > 0) or \
+                file_state(database) != original:
             return time.monotonic()
     return None
 
@@ -687,8 +713,10 @@ def case_permissions(tool):
         result = tool.run(prefix + tool.fill_command(tool.titles, plugin=plugin, **options))
         errors = error_lines(result)
         failures.check(result.returncode == 2, f"{label}: exit {result.returncode}, not 2")
-        failures.check(len(errors) == 1 and denied + ":" in errors[0] and "--db" in errors[0],
-                       f"{label}: not one line naming the folder and --db:\n{text(result)}")
+        # A lock file there already is the one the fill cannot write into, and is named.
+        named = database + ".lock:" if "lock file" in label else denied + ":"
+        failures.check(len(errors) == 1 and named in errors[0] and "--db" in errors[0],
+                       f"{label}: not one line naming {named} and --db:\n{text(result)}")
         after = {name: read_bytes(os.path.join(denied, name)) for name in os.listdir(denied)}
         failures.check(after == listing, f"{label}: the folder changed: {sorted(after)}")
         print(f"{label}: " + (errors[0] if errors else "(nothing said)"))
@@ -727,20 +755,56 @@ def refused(label, result, status, *said):
     print(f"{label}: " + (errors[0] if errors else "(nothing said)"))
 
 
+# Names beside the database near the ones a fill uses, and older fills' aside names: the
+# user's, whatever a fill does.
+USERS_NAMES = ["cdplayer.ini.fill-Ab3xZ9", "cdplayer.ini.fill-backup", "cdplayer.ini.fill-2024ok",
+               "cdplayer.ini.fill-backup-2024.ini", "cdplayer.ini.lock~", "cdplayer.ini.lock.bak",
+               "cdplayer.ini.LOCK", "cdplayer.ini.lockXXXXXX", "cdplayer.ini.new",
+               "cdplayer.ini-lock", "other.ini.lock", ".cdplayer.ini.lock"]
+
+
 def row_users_files(tool, folder):
-    """Only names of the exact shape a fill makes are swept; the user's stay."""
+    """No file beside the database is removed for its name: through a fill that adds, one that
+    finds the section there, one that replaces it, one refused, a dry run and killed fills."""
     database = os.path.join(folder, "cdplayer.ini")
-    write_bytes(database, OLD)
-    users = os.path.join(folder, "cdplayer.ini.fill-backup-2024.ini")
-    write_bytes(users, b"the user's own copy")
-    killed = os.path.join(folder, "cdplayer.ini.fill-Ab3xZ9")
-    write_bytes(killed, b"half of a killed fill's")
-    result = tool.fill(tool.titles, db=database)
-    failures.check(result.returncode == 0, f"a user's files: exit {result.returncode}\n"
-                   f"{text(result)}")
-    failures.check(contents(users) == b"the user's own copy",
-                   "a user's files: cdplayer.ini.fill-backup-2024.ini was removed")
-    failures.check(not os.path.exists(killed), "a user's files: a killed fill's file stayed")
+    lock = database + ".lock"
+    users = {name: f"the user's {name}\n".encode() for name in USERS_NAMES}
+    linked = os.path.join(folder, "cdplayer.ini.fill-linked")
+    for name, data in users.items():
+        write_bytes(os.path.join(folder, name), data)
+    os.symlink(os.path.join(folder, "cdplayer.ini.new"), linked)
+
+    def check(label, result, status):
+        failures.check(result is None or result.returncode == status,
+                       f"a user's files, {label}: exit {result and result.returncode}, not "
+                       f"{status}\n{text(result) if result else ''}")
+        gone = [name for name, data in users.items()
+                if contents(os.path.join(folder, name)) != data]
+        failures.check(not gone and os.path.islink(linked),
+                       f"a user's files, {label}: {gone or 'the link'} removed or changed")
+        failures.check(label.startswith("killed") or not os.path.exists(lock),
+                       f"a user's files, {label}: the lock file stayed")
+
+    check("added", tool.fill(tool.titles, db=database, replace=False), 0)
+    check("the section exists", tool.fill(tool.titles, db=database, replace=False), 5)
+    check("replaced", tool.fill(tool.titles, db=database), 0)
+    check("a dry run", tool.run(tool.fill_command(tool.titles, db=database) + ["--dry-run"]), 0)
+    os.chmod(database, 0o444)
+    check("read-only", tool.fill(tool.titles, db=database), 2)
+    os.chmod(database, 0o644)
+    settled = contents(database)
+    generator = random.Random(26)
+    for kill in range(12):
+        process = subprocess.Popen(tool.fill_command(tool.titles, db=database),
+                                   env=tool.environment(), stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        time.sleep(generator.uniform(0, 0.05))
+        process.send_signal(signal.SIGKILL)
+        process.wait(timeout=60)
+        check(f"killed {kill + 1}", None, 0)
+        failures.check(contents(database) == settled,
+                       f"a user's files, killed {kill + 1}: the database changed")
+    check("after the kills", tool.fill(tool.titles, db=database), 0)
 
 
 def planted_link_skip():

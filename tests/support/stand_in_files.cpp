@@ -164,8 +164,9 @@ FileOutcome StandInFiles::Resolve(const std::string& path, std::string& file) {
 }
 
 FileOutcome StandInFiles::OpenLock(const std::string& path,
-                                   std::unique_ptr<database::OpenFile>& file) {
+                                   std::unique_ptr<database::OpenFile>& file, bool& created) {
     FileOutcome outcome = Call("OpenLock");
+    created = false;
     if (outcome.ok()) {
         auto node = At(path);
         const auto folder = At(FolderOf(path));
@@ -176,6 +177,7 @@ FileOutcome StandInFiles::OpenLock(const std::string& path,
         } else {
             if (!node) {
                 node = File(path, "");
+                created = true;
             }
             auto open = std::make_unique<StandInFile>();
             open->node = node;
@@ -196,21 +198,6 @@ FileOutcome StandInFiles::TryLock(database::OpenFile& file) {
         }
     }
     return After("TryLock", outcome);
-}
-
-FileOutcome StandInFiles::List(const std::string& folder, std::vector<std::string>& names) {
-    FileOutcome outcome = Call("List");
-    if (outcome.ok()) {
-        const std::string prefix = folder == "/" ? "/" : folder + "/";
-        for (const auto& entry : names_) {
-            if (entry.first.size() > prefix.size() &&
-                entry.first.compare(0, prefix.size(), prefix) == 0 &&
-                entry.first.find('/', prefix.size()) == std::string::npos) {
-                names.push_back(entry.first.substr(prefix.size()));
-            }
-        }
-    }
-    return After("List", outcome);
 }
 
 FileOutcome StandInFiles::Remove(const std::string& path) {
@@ -268,18 +255,30 @@ FileOutcome StandInFiles::Attributes(database::OpenFile& file,
     return After("Attributes", outcome);
 }
 
-FileOutcome StandInFiles::CreateAside(std::string& name,
-                                      std::unique_ptr<database::OpenFile>& file) {
-    FileOutcome outcome = Call("CreateAside");
+FileOutcome StandInFiles::OpenWrite(const std::string& path,
+                                    std::unique_ptr<database::OpenFile>& file) {
+    FileOutcome outcome = Call("OpenWrite");
     if (outcome.ok()) {
-        const std::string unique = "Aa" + std::to_string(1000 + asides_++ % 9000);
-        name.replace(name.size() - 6, 6, unique);
-        auto open = std::make_unique<StandInFile>();
-        open->node = File(name, "");
-        open->node->mode = 0600;
-        file = std::move(open);
+        const auto node = At(path);
+        if (!node) {
+            outcome = Absent();
+        } else if (node->kind == Kind::kLink) {
+            outcome = {FileFault::kLink, "too many levels of symbolic links (stand-in)"};
+        } else {
+            auto open = std::make_unique<StandInFile>();
+            open->node = node;
+            file = std::move(open);
+        }
     }
-    return After("CreateAside", outcome);
+    return After("OpenWrite", outcome);
+}
+
+FileOutcome StandInFiles::Truncate(database::OpenFile& file) {
+    FileOutcome outcome = Call("Truncate");
+    if (outcome.ok()) {
+        Of(file).node->bytes.clear();
+    }
+    return After("Truncate", outcome);
 }
 
 FileOutcome StandInFiles::SetOwner(database::OpenFile& file, std::uint32_t owner,
@@ -309,9 +308,34 @@ FileOutcome StandInFiles::SetAttribute(database::OpenFile& file,
         }
     }
     if (outcome.ok()) {
-        Of(file).node->attributes.push_back(attribute);
+        auto& attributes = Of(file).node->attributes;
+        const auto same = std::find_if(
+            attributes.begin(), attributes.end(),
+            [&](const database::ExtendedAttribute& had) { return had.name == attribute.name; });
+        if (same == attributes.end()) {
+            attributes.push_back(attribute);
+        } else {
+            same->value = attribute.value;
+        }
     }
     return After("SetAttribute", outcome);
+}
+
+FileOutcome StandInFiles::RemoveAttribute(database::OpenFile& file, const std::string& name) {
+    FileOutcome outcome = Call("RemoveAttribute");
+    if (outcome.ok()) {
+        auto& attributes = Of(file).node->attributes;
+        const auto before = attributes.size();
+        attributes.erase(std::remove_if(attributes.begin(), attributes.end(),
+                                        [&](const database::ExtendedAttribute& attribute) {
+                                            return attribute.name == name;
+                                        }),
+                         attributes.end());
+        if (attributes.size() == before) {
+            outcome = {FileFault::kOther, "no such attribute (stand-in)"};
+        }
+    }
+    return After("RemoveAttribute", outcome);
 }
 
 FileOutcome StandInFiles::Write(database::OpenFile& file, const char* bytes, std::size_t size,

@@ -61,11 +61,11 @@ class StandInFiles final : public database::DatabaseFiles {
                                  database::FileStatus& status) override;
     database::FileOutcome Resolve(const std::string& path, std::string& file) override;
     database::FileOutcome OpenLock(const std::string& path,
-                                   std::unique_ptr<database::OpenFile>& file) override;
+                                   std::unique_ptr<database::OpenFile>& file,
+                                   bool& created) override;
     database::FileOutcome TryLock(database::OpenFile& file) override;
     std::uint64_t Milliseconds() override { return clock_; }
     void Pause() override { clock_ += 20; }
-    database::FileOutcome List(const std::string& folder, std::vector<std::string>& names) override;
     database::FileOutcome Remove(const std::string& path) override;
     database::FileOutcome OpenRead(const std::string& path,
                                    std::unique_ptr<database::OpenFile>& file) override;
@@ -74,13 +74,16 @@ class StandInFiles final : public database::DatabaseFiles {
                                std::size_t& got) override;
     database::FileOutcome Attributes(database::OpenFile& file,
                                      std::vector<database::ExtendedAttribute>& list) override;
-    database::FileOutcome CreateAside(std::string& name,
-                                      std::unique_ptr<database::OpenFile>& file) override;
+    database::FileOutcome OpenWrite(const std::string& path,
+                                    std::unique_ptr<database::OpenFile>& file) override;
+    database::FileOutcome Truncate(database::OpenFile& file) override;
     database::FileOutcome SetOwner(database::OpenFile& file, std::uint32_t owner,
                                    std::uint32_t group) override;
     database::FileOutcome SetMode(database::OpenFile& file, std::uint32_t mode) override;
     database::FileOutcome SetAttribute(database::OpenFile& file,
                                        const database::ExtendedAttribute& attribute) override;
+    database::FileOutcome RemoveAttribute(database::OpenFile& file,
+                                          const std::string& name) override;
     database::FileOutcome Write(database::OpenFile& file, const char* bytes, std::size_t size,
                                 std::size_t& put) override;
     database::FileOutcome Flush(database::OpenFile& file) override;
@@ -102,7 +105,6 @@ class StandInFiles final : public database::DatabaseFiles {
     std::map<std::string, std::shared_ptr<Node>> names_;
     std::uint64_t clock_ = 0;
     std::uint64_t nextIndex_ = 1;
-    unsigned asides_ = 0;
 };
 
 }  // namespace cdafields::testing

@@ -69,11 +69,17 @@ TEST(DatabaseWriter, EveryStepFailingInTurnLeavesTheOldBytesOrTheNew) {
             }
         };
         const std::string target = start.throughLink ? "/real/cdplayer.ini" : kDatabase;
+        StandInFiles before;
+        make(before);
         StandInFiles clean;
         make(clean);
         ASSERT_EQ(DatabaseUpdate::kWritten, Fill(clean).update) << start.name;
         ASSERT_EQ(kNew, clean.Bytes(target)) << start.name;
         const std::vector<std::string> steps = clean.calls;
+        const std::size_t firstRead =
+            static_cast<std::size_t>(std::find(steps.begin(), steps.end(), "OpenRead") -
+                                     steps.begin()) +
+            1;
         for (std::size_t failing = 1; failing <= steps.size(); ++failing) {
             const std::string row = std::string(start.name) + ", call " + std::to_string(failing) +
                                     " (" + steps[failing - 1] + ") failing";
@@ -90,9 +96,18 @@ TEST(DatabaseWriter, EveryStepFailingInTurnLeavesTheOldBytesOrTheNew) {
                 EXPECT_NE(std::string::npos, run.error.text.find("stand-in failure"))
                     << row << ": " << run.error.text;
             }
-            for (const std::string& name : files.Names()) {
-                EXPECT_EQ(std::string::npos, name.find(".fill-")) << row << ": left " << name;
+            // Nothing made is left, nothing else removed; but for an empty lock file when the
+            // system failed the locking itself, which leaves a fill no proof the file is its own.
+            std::vector<std::string> names = files.Names();
+            const std::string lock =
+                (start.throughLink ? "/real/cdplayer.ini" : kDatabase) + std::string(".lock");
+            if (run.update == DatabaseUpdate::kFailed && files.At(lock) && failing < firstRead) {
+                EXPECT_EQ("", files.At(lock)->bytes) << row;
+                names.erase(std::find(names.begin(), names.end(), lock));
             }
+            EXPECT_EQ(run.update == DatabaseUpdate::kWritten ? clean.Names() : before.Names(),
+                      names)
+                << row;
             if (start.throughLink) {
                 EXPECT_EQ(FileStatus::Kind::kLink, files.At(kDatabase)->kind)
                     << row << ": the link is no longer a link";
@@ -237,6 +252,7 @@ TEST(DatabaseWriter, RefusesADatabaseNotToBeReplaced) {
         files.posix = c.posix;
         const auto node = files.File(kDatabase, kOld);
         c.make(files, *node);
+        const std::vector<std::string> before = files.Names();
         const FillRun run = Fill(files);
         EXPECT_EQ(DatabaseUpdate::kFailed, run.update) << c.name;
         EXPECT_NE(std::string::npos, run.error.text.find(c.said))
@@ -244,9 +260,7 @@ TEST(DatabaseWriter, RefusesADatabaseNotToBeReplaced) {
         EXPECT_EQ(0u, run.error.text.find(kDatabase + ": ")) << c.name << ": " << run.error.text;
         EXPECT_EQ(kOld, files.Bytes(kDatabase)) << c.name;
         EXPECT_EQ(kOld, files.At(kDatabase)->bytes) << c.name;
-        for (const std::string& name : files.Names()) {
-            EXPECT_EQ(std::string::npos, name.find(".fill-")) << c.name << ": left " << name;
-        }
+        EXPECT_EQ(before, files.Names()) << c.name;
     }
 }
 
@@ -299,29 +313,73 @@ TEST(DatabaseWriter, CarriesOwnerModeAndExtendedAttributesOver) {
     }
 }
 
-// A killed fill's new file is swept under the lock; a name of any other shape is the user's.
-TEST(DatabaseWriter, SweepsOnlyNamesOfTheShapeItMakes) {
+// No file is removed for its name, whatever the fill does: only a lock file the fill made
+// itself goes, and one a fill left (killed while writing into it) is written over and renamed.
+TEST(DatabaseWriter, RemovesNoFileForItsName) {
+    const std::vector<std::string> users = {
+        "cdplayer.ini.fill-Ab3xZ9", "cdplayer.ini.fill-backup-2024.ini",
+        "cdplayer.ini.lock~",       "cdplayer.ini.lock.bak",
+        "cdplayer.ini.LOCK",        "cdplayer.ini.new",
+        "other.ini.lock",           "cdplayer.ini-lock"};
+    enum class Ends { kWritten, kLeft, kReadOnly, kBusy };
     const struct {
         const char* name;
-        bool swept;
+        Ends ends;
+        bool lockBefore;  // a lock file a killed fill left, half written
     } cases[] = {
-        {"cdplayer.ini.fill-Ab3xZ9", true},
-        {"cdplayer.ini.fill-000000", true},
-        {"cdplayer.ini.fill-backup-2024.ini", false},
-        {"cdplayer.ini.fill-Ab3xZ", false},
-        {"cdplayer.ini.fill-Ab3xZ9a", false},
-        {"cdplayer.ini.fill-Ab3-Z9", false},
-        {"other.ini.fill-Ab3xZ9", false},
-        {"cdplayer.ini.fill-", false},
+        {"written", Ends::kWritten, false},
+        {"written over a killed fill's lock file", Ends::kWritten, true},
+        {"the edit declines (the section exists)", Ends::kLeft, false},
+        {"declined, a killed fill's lock file there", Ends::kLeft, true},
+        {"refused: read-only", Ends::kReadOnly, false},
+        {"refused, a killed fill's lock file there", Ends::kReadOnly, true},
+        {"another fill holds the lock", Ends::kBusy, true},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.swept, IsAsideName(c.name, "cdplayer.ini")) << c.name;
         StandInFiles files;
         Prepare(files);
-        files.File(kDatabase, kOld);
-        files.File(std::string("/db/") + c.name, "the user's");
-        ASSERT_EQ(DatabaseUpdate::kWritten, Fill(files).update) << c.name;
-        EXPECT_EQ(!c.swept, files.At(std::string("/db/") + c.name) != nullptr) << c.name;
+        files.File(kDatabase, kOld)->mode = c.ends == Ends::kReadOnly ? 0444 : 0644;
+        for (const std::string& name : users) {
+            files.File("/db/" + name, "the user's " + name);
+        }
+        if (c.lockBefore) {
+            const auto lock = files.File(kDatabase + ".lock", "[1111");
+            lock->attributes = {{"user.left", "by a killed fill"}};
+            lock->locked = c.ends == Ends::kBusy;
+        }
+        const std::vector<std::string> before = files.Names();
+        DatabaseWriteError error;
+        const DatabaseUpdate update = UpdateDatabase(
+            files, kDatabase,
+            [&](const std::optional<std::string>&, std::string& bytes) {
+                bytes = kNew;
+                return c.ends != Ends::kLeft;
+            },
+            1, error);
+        const DatabaseUpdate expected[] = {DatabaseUpdate::kWritten, DatabaseUpdate::kLeft,
+                                           DatabaseUpdate::kFailed, DatabaseUpdate::kBusy};
+        EXPECT_EQ(expected[static_cast<int>(c.ends)], update) << c.name << ": " << error.text;
+        for (const std::string& name : users) {
+            EXPECT_EQ("the user's " + name, files.Bytes("/db/" + name)) << c.name << ": " << name;
+        }
+        const auto lock = files.At(kDatabase + ".lock");
+        if (c.ends == Ends::kWritten) {
+            EXPECT_EQ(nullptr, lock) << c.name << ": the lock file was not renamed";
+            EXPECT_EQ(kNew, files.Bytes(kDatabase)) << c.name;
+            EXPECT_TRUE(files.At(kDatabase)->attributes.empty())
+                << c.name << ": an attribute the database did not have";
+        } else {
+            EXPECT_EQ(kOld, files.Bytes(kDatabase)) << c.name;
+            EXPECT_EQ(c.lockBefore, lock != nullptr) << c.name;
+            if (lock) {
+                EXPECT_EQ("[1111", lock->bytes) << c.name << ": a lock file it did not write to";
+            }
+        }
+        std::vector<std::string> names = before;
+        if (c.ends == Ends::kWritten) {
+            names.erase(std::remove(names.begin(), names.end(), kDatabase + ".lock"), names.end());
+        }
+        EXPECT_EQ(names, files.Names()) << c.name << ": something made or removed";
     }
 }
 
@@ -361,8 +419,8 @@ TEST(DatabaseWriter, GivesUpOnALockHeldPastTheWait) {
     files.File(kDatabase + ".lock", "")->locked = true;
     EXPECT_EQ(DatabaseUpdate::kBusy, Fill(files, kDatabase, 2).update);
     EXPECT_EQ(kOld, files.Bytes(kDatabase));
-    EXPECT_EQ(nullptr, files.At(kDatabase + ".fill-Aa1000"));
-    EXPECT_EQ(0, std::count(files.calls.begin(), files.calls.end(), "CreateAside"));
+    EXPECT_NE(nullptr, files.At(kDatabase + ".lock")) << "another fill's lock file removed";
+    EXPECT_EQ(0, std::count(files.calls.begin(), files.calls.end(), "OpenWrite"));
 }
 
 }  // namespace

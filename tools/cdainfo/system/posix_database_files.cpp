@@ -1,4 +1,3 @@
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -146,17 +145,26 @@ class PosixDatabaseFiles final : public cdafields::database::DatabaseFiles {
         return {};
     }
 
-    FileOutcome OpenLock(const std::string& path, std::unique_ptr<OpenFile>& file) override {
+    FileOutcome OpenLock(const std::string& path, std::unique_ptr<OpenFile>& file,
+                         bool& created) override {
         // Read-only: flock needs no more, so a lock file another user made (readable to all
         // under the usual umask) serves everyone who may write the folder.
-        const int fd =
-            open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK,
-                 0666);
-        if (fd < 0) {
-            return Outcome(errno);
+        constexpr int kFlags = O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+        for (;;) {
+            int fd = open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+            created = fd >= 0;
+            if (fd < 0 && errno == EEXIST) {
+                fd = open(path.c_str(), kFlags);
+                if (fd < 0 && errno == ENOENT) {
+                    continue;  // removed in between: made anew
+                }
+            }
+            if (fd < 0) {
+                return Outcome(errno);
+            }
+            file = std::make_unique<Descriptor>(fd);
+            return {};
         }
-        file = std::make_unique<Descriptor>(fd);
-        return {};
     }
 
     FileOutcome TryLock(OpenFile& file) override {
@@ -173,18 +181,6 @@ class PosixDatabaseFiles final : public cdafields::database::DatabaseFiles {
     void Pause() override {
         const timespec pause{0, 20 * 1000 * 1000};
         nanosleep(&pause, nullptr);
-    }
-
-    FileOutcome List(const std::string& folder, std::vector<std::string>& names) override {
-        DIR* dir = opendir(folder.c_str());
-        if (dir == nullptr) {
-            return Outcome(errno);
-        }
-        while (const dirent* entry = readdir(dir)) {
-            names.emplace_back(entry->d_name);
-        }
-        closedir(dir);
-        return {};
     }
 
     FileOutcome Remove(const std::string& path) override { return Done(unlink(path.c_str()) == 0); }
@@ -257,16 +253,18 @@ class PosixDatabaseFiles final : public cdafields::database::DatabaseFiles {
         return {};
     }
 
-    FileOutcome CreateAside(std::string& name, std::unique_ptr<OpenFile>& file) override {
-        std::vector<char> buffer(name.begin(), name.end());
-        buffer.push_back('\0');
-        const int fd = mkostemp(buffer.data(), O_CLOEXEC);
+    FileOutcome OpenWrite(const std::string& path, std::unique_ptr<OpenFile>& file) override {
+        const int fd =
+            open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
         if (fd < 0) {
             return Outcome(errno);
         }
-        name = buffer.data();
         file = std::make_unique<Descriptor>(fd);
         return {};
+    }
+
+    FileOutcome Truncate(OpenFile& file) override {
+        return Retried([&]() { return ftruncate(Fd(file), 0) == 0; });
     }
 
     FileOutcome SetOwner(OpenFile& file, std::uint32_t owner, std::uint32_t group) override {
@@ -280,6 +278,10 @@ class PosixDatabaseFiles final : public cdafields::database::DatabaseFiles {
     FileOutcome SetAttribute(OpenFile& file, const ExtendedAttribute& attribute) override {
         return Done(fsetxattr(Fd(file), attribute.name.c_str(), attribute.value.data(),
                               attribute.value.size(), 0) == 0);
+    }
+
+    FileOutcome RemoveAttribute(OpenFile& file, const std::string& name) override {
+        return Done(fremovexattr(Fd(file), name.c_str()) == 0);
     }
 
     FileOutcome Write(OpenFile& file, const char* bytes, std::size_t size,

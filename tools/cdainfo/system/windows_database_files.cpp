@@ -1,6 +1,9 @@
 #include <windows.h>
+// After windows.h, which it needs.
+#include <aclapi.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "system/system_database_files.h"
@@ -78,7 +81,7 @@ std::string Utf8(const std::wstring& path) {
     return NarrowText(path.c_str(), path.size(), CP_UTF8);
 }
 
-// `path` made whole, with backslashes: the form ReplaceFileW needs under Wine, which answers
+// `path` made whole, with backslashes: the form a rename needs under Wine, which answers
 // ERROR_DIRECTORY for a name written with forward slashes (as cdainfo's tests and a Unix user
 // write them) where Windows takes either.
 std::wstring FullPath(const std::wstring& path) {
@@ -116,6 +119,48 @@ FileOutcome Describe(HANDLE handle, FileStatus& status) {
 }
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// What a renamed file must be given of the database it replaces, as the writer's extended
+// attributes: the attributes a user sets (hidden, system, archive, not indexed), and the
+// security descriptor's access list, with whether it inherits from the folder.
+constexpr char kFileAttributes[] = "windows.attributes";
+constexpr char kAccessList[] = "windows.dacl";
+constexpr DWORD kCarriedAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                     FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+FileOutcome SetFileAttributes(HANDLE handle, const std::string& value) {
+    DWORD attributes = 0;
+    if (value.size() != sizeof attributes) {
+        return Outcome(ERROR_INVALID_DATA);
+    }
+    std::memcpy(&attributes, value.data(), sizeof attributes);
+    FILE_BASIC_INFO basic{};  // times of 0 are left as they are
+    basic.FileAttributes = attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+    return Done(SetFileInformationByHandle(handle, FileBasicInfo, &basic, sizeof basic) != 0);
+}
+
+FileOutcome SetAccessList(HANDLE handle, const std::string& value) {
+    // A self-relative descriptor, copied to memory aligned as the system reads it.
+    std::vector<DWORD> aligned(value.size() / sizeof(DWORD) + 1);
+    std::memcpy(aligned.data(), value.data(), value.size());
+    const PSECURITY_DESCRIPTOR descriptor = aligned.data();
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL list = nullptr;
+    if (!GetSecurityDescriptorControl(descriptor, &control, &revision) ||
+        !GetSecurityDescriptorDacl(descriptor, &present, &list, &defaulted)) {
+        return Outcome(GetLastError());
+    }
+    const SECURITY_INFORMATION what =
+        DACL_SECURITY_INFORMATION |
+        ((control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION
+                                       : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    const DWORD code = SetSecurityInfo(handle, SE_FILE_OBJECT, what, nullptr, nullptr,
+                                       present ? list : nullptr, nullptr);
+    return Outcome(code);
+}
 
 class WindowsDatabaseFiles final : public cdafields::database::DatabaseFiles {
   public:
@@ -175,13 +220,17 @@ class WindowsDatabaseFiles final : public cdafields::database::DatabaseFiles {
         }
     }
 
-    FileOutcome OpenLock(const std::string& path, std::unique_ptr<OpenFile>& file) override {
+    // Read access only, which the lock needs, so that the system may rename the file while
+    // this handle holds the lock; every sharing allowed, deleting included.
+    FileOutcome OpenLock(const std::string& path, std::unique_ptr<OpenFile>& file,
+                         bool& created) override {
         const HANDLE handle =
-            CreateFileW(Wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr,
-                        OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+            CreateFileW(Wide(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_ALWAYS,
+                        FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
         if (handle == INVALID_HANDLE_VALUE) {
             return Outcome(GetLastError());
         }
+        created = GetLastError() != ERROR_ALREADY_EXISTS;
         file = std::make_unique<Handle>(handle);
         BY_HANDLE_FILE_INFORMATION info{};
         if (GetFileInformationByHandle(handle, &info) &&
@@ -192,29 +241,17 @@ class WindowsDatabaseFiles final : public cdafields::database::DatabaseFiles {
         return {};
     }
 
+    // One byte far past any database: the lock keeps other fills out and no reader from the
+    // file's bytes, which are the new database's once it is renamed.
     FileOutcome TryLock(OpenFile& file) override {
         OVERLAPPED at{};
+        at.OffsetHigh = 0x40000000;
         return Done(LockFileEx(Of(file), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1,
                                0, &at) != 0);
     }
 
     std::uint64_t Milliseconds() override { return GetTickCount64(); }
     void Pause() override { Sleep(20); }
-
-    FileOutcome List(const std::string& folder, std::vector<std::string>& names) override {
-        WIN32_FIND_DATAW found;
-        const HANDLE search = FindFirstFileW((Wide(folder) + L"\\*").c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE) {
-            return Outcome(GetLastError());
-        }
-        do {
-            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-                names.push_back(Utf8(found.cFileName));
-            }
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-        return {};
-    }
 
     FileOutcome Remove(const std::string& path) override {
         const std::wstring wide = Wide(path);
@@ -252,43 +289,67 @@ class WindowsDatabaseFiles final : public cdafields::database::DatabaseFiles {
         return Done(ok);
     }
 
-    // ReplaceFileW carries what the system holds about a file: nothing to list here.
-    FileOutcome Attributes(OpenFile& /*file*/, std::vector<ExtendedAttribute>& /*list*/) override {
+    FileOutcome Attributes(OpenFile& file, std::vector<ExtendedAttribute>& list) override {
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (!GetFileInformationByHandle(Of(file), &info)) {
+            return Outcome(GetLastError());
+        }
+        const DWORD attributes = info.dwFileAttributes & kCarriedAttributes;
+        list.push_back({kFileAttributes, std::string(reinterpret_cast<const char*>(&attributes),
+                                                     sizeof attributes)});
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        PACL access = nullptr;
+        const DWORD code = GetSecurityInfo(Of(file), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                           nullptr, nullptr, &access, nullptr, &descriptor);
+        if (code != ERROR_SUCCESS) {
+            return Outcome(code);
+        }
+        list.push_back({kAccessList, std::string(static_cast<const char*>(descriptor),
+                                                 GetSecurityDescriptorLength(descriptor))});
+        LocalFree(descriptor);
         return {};
     }
 
-    FileOutcome CreateAside(std::string& name, std::unique_ptr<OpenFile>& file) override {
-        static const char kDigits[] =
-            "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-        static unsigned counter = 0;
-        const std::size_t unique = name.size() - 6;
-        for (int tries = 0;; ++tries) {
-            unsigned long long seed = GetTickCount64() * 6364136223846793005ULL ^
-                                      GetCurrentProcessId() * 1442695040888963407ULL ^ counter++;
-            for (std::size_t i = unique; i < name.size(); ++i) {
-                name[i] = kDigits[seed % 62];
-                seed /= 62;
-            }
-            const HANDLE handle = CreateFileW(Wide(name).c_str(), GENERIC_WRITE, 0, nullptr,
-                                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-            if (handle != INVALID_HANDLE_VALUE) {
-                file = std::make_unique<Handle>(handle);
-                return {};
-            }
-            if (GetLastError() != ERROR_FILE_EXISTS || tries == 100) {
-                return Outcome(GetLastError());
-            }
+    FileOutcome OpenWrite(const std::string& path, std::unique_ptr<OpenFile>& file) override {
+        const HANDLE handle = CreateFileW(
+            Wide(path).c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES | READ_CONTROL | WRITE_DAC,
+            kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
+            nullptr);
+        if (handle == INVALID_HANDLE_VALUE) {
+            return Outcome(GetLastError());
         }
+        file = std::make_unique<Handle>(handle);
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (GetFileInformationByHandle(handle, &info) &&
+            (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            file.reset();
+            return {FileFault::kLink, WindowsErrorText(ERROR_CANT_ACCESS_FILE)};
+        }
+        return {};
     }
 
-    // The writer asks for these only with what a POSIX status carries.
+    FileOutcome Truncate(OpenFile& file) override {
+        LARGE_INTEGER start{};
+        return Done(SetFilePointerEx(Of(file), start, nullptr, FILE_BEGIN) &&
+                    SetEndOfFile(Of(file)));
+    }
+
+    // The writer asks for owner and mode only with what a POSIX status carries.
     FileOutcome SetOwner(OpenFile&, std::uint32_t, std::uint32_t) override {
         return Outcome(ERROR_NOT_SUPPORTED);
     }
     FileOutcome SetMode(OpenFile&, std::uint32_t) override { return Outcome(ERROR_NOT_SUPPORTED); }
-    FileOutcome SetAttribute(OpenFile&, const ExtendedAttribute&) override {
+    FileOutcome SetAttribute(OpenFile& file, const ExtendedAttribute& attribute) override {
+        if (attribute.name == kFileAttributes) {
+            return SetFileAttributes(Of(file), attribute.value);
+        }
+        if (attribute.name == kAccessList) {
+            return SetAccessList(Of(file), attribute.value);
+        }
         return Outcome(ERROR_NOT_SUPPORTED);
     }
+    // Every file has both, and a new database keeps the ones the system gave it.
+    FileOutcome RemoveAttribute(OpenFile&, const std::string&) override { return {}; }
 
     FileOutcome Write(OpenFile& file, const char* bytes, std::size_t size,
                       std::size_t& put) override {
@@ -310,38 +371,15 @@ class WindowsDatabaseFiles final : public cdafields::database::DatabaseFiles {
         return Done(CloseHandle(handle) != 0);
     }
 
-    // ReplaceFileW keeps the database's security and the rest of what the system holds about
-    // it; a new database is renamed into place, through to the disk.
+    // A rename through to the disk, which the lock held on `aside` allows: the system opens
+    // it only to delete its name, and the lock's handle shares that.
     FileOutcome Replace(const std::string& aside, const std::string& target,
-                        bool existed) override {
-        const std::wstring from = FullPath(Wide(aside));
-        const std::wstring to = FullPath(Wide(target));
-        const auto move = [&]() {
-            return MoveFileExW(from.c_str(), to.c_str(),
-                               MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-        };
-        if (!existed) {
-            return Done(move());
-        }
-        if (ReplaceFileW(to.c_str(), from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                         nullptr, nullptr)) {
-            return {};
-        }
-        const DWORD code = GetLastError();
-        if (GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES) {
-            return Outcome(code);
-        }
-        // The system removed the database but could not rename the new file: the only copy
-        // is the new one, which the plain rename then puts in its place.
-        if (code == ERROR_UNABLE_TO_MOVE_REPLACEMENT && move()) {
-            return {};
-        }
-        FileOutcome orphaned = Outcome(code);
-        orphaned.fault = FileFault::kOrphaned;
-        return orphaned;
+                        bool /*existed*/) override {
+        return Done(MoveFileExW(FullPath(Wide(aside)).c_str(), FullPath(Wide(target)).c_str(),
+                                MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0);
     }
 
-    // MOVEFILE_WRITE_THROUGH and ReplaceFileW return once the rename is on the disk.
+    // MOVEFILE_WRITE_THROUGH returns once the rename is on the disk.
     FileOutcome FlushFolder(const std::string& /*folder*/) override { return {}; }
 };
 
