@@ -227,6 +227,8 @@ ALWAYS_CALLED = {"open", "mkostemp", "read", "write", "fsync", "close", "rename"
 WRITER_STEPS = [("flock", ".lock"), ("mkostemp", ".fill-XXXXXX"), ("fchmod", ".fill-"),
                 ("write", ".fill-"), ("fsync", ".fill-"), ("close", ".fill-"),
                 ("rename", "/cdplayer.ini")]
+# And after the rename: the folder flushed, so that the new name survives a power cut.
+STEPS_AFTER_RENAME = ["fsync"]
 
 
 def parse_log(path):
@@ -270,7 +272,8 @@ def case_faults(tool, fail_call):
         check_replaced(label, old, new, before, ODD_AFTER, "The Lanterns")
         for function, code in FAULTS:
             row = table.setdefault((function, code), {"calls": None, "new": 0, "old": 0,
-                                                      "after": 0, "targets": set()})
+                                                      "after": 0, "targets": set(),
+                                                      "after_targets": set()})
             reached = 0
             for nth in range(1, 1000):
                 write_bytes(database, old)
@@ -288,8 +291,7 @@ def case_faults(tool, fail_call):
                 if failed is None:
                     break
                 reached = nth
-                if not failed["after_rename"]:
-                    row["targets"].add(failed["target"])
+                row["after_targets" if failed["after_rename"] else "targets"].add(failed["target"])
                 check_faulted_fill(what, result, failed, code, folder, database, old, new, row)
             if row["calls"] is not None:
                 failures.check(row["calls"] == reached,
@@ -328,6 +330,11 @@ def case_faults(tool, fail_call):
         pattern = re.escape(name) + (r"\w{6}$" if name.endswith("-") else "$")
         failures.check(any(re.search(pattern, target) for target in targets),
                        f"no {function} on a file named *{name} before the rename: {targets}")
+    for function in STEPS_AFTER_RENAME:
+        targets = set().union(*(row.get("after_targets", set())
+                                for (called, _), row in table.items() if called == function))
+        failures.check(os.path.realpath(folder) in targets,
+                       f"no {function} on the folder {folder} after the rename: {targets}")
     print(f"  runs: {sum(row['new'] + row['old'] + row['after'] for row in table.values())}")
     return stage
 
