@@ -102,6 +102,23 @@ lines "a TAB and a line break in a title" 0 \
     'release\tb7c2e0a4-3f5d-4c8e-9a61-2d4f7e8b1c03\tLights\\x09Along\\x0D\\x0Athe Coast\tThe Lanterns\t2019-05-03\tGB\t1/1\t12\noutcome\t0\tchosen\t' \
     -- --from "$stage/tabbed.json" "$stage/disc"
 
+# A field decodes to exactly its text: a backslash doubled, so that a title that reads like a
+# code stays apart from the character; C1 controls and the line and paragraph separators, which
+# some readers take for line breaks, written byte by byte.
+python3 - "$fixtures/discid-one-release.json" "$stage/escaped.json" <<'PY'
+import json, sys
+document = json.load(open(sys.argv[1], encoding="utf-8"))
+document["releases"][0]["title"] = "A\\x09B \u0085\u2028\u2029 \u00a0 C:\\"
+json.dump(document, open(sys.argv[2], "w", encoding="utf-8"))
+PY
+lines "a backslash, C1 controls and separators in a title" 0 \
+    'release\tb7c2e0a4-3f5d-4c8e-9a61-2d4f7e8b1c03\tA\\\\x09B \\xC2\\x85\\xE2\\x80\\xA8\\xE2\\x80\\xA9 \xC2\xA0 C:\\\\\tThe Lanterns\t2019-05-03\tGB\t1/1\t12\noutcome\t0\tchosen\t' \
+    -- --from "$stage/escaped.json" "$stage/disc"
+# The outcome's detail too: a name of the file of --from with a TAB and a backslash.
+lines "a TAB and a backslash in the detail" 2 \
+    'outcome\t2\tfailed\t'"$stage"'/no\\x09such\\\\file.json: No such file or directory' \
+    -- --from "$stage/no"$'\t''such\file.json' "$stage/disc"
+
 # --force takes the medium nearest the disc, however far off the others are: a release of two
 # media, neither with the disc ID, the second with a track 4 s off, the first with lengths no
 # disc can have, as large as a document may write them.

@@ -123,10 +123,11 @@ const Flag kFlags[] = {
     {"--tsv", nullptr, nullptr, nullptr, &Options::tsv, Mode::Report, "--from --musicbrainz",
      kLinesMisfit, "--json",
      "with --from or --musicbrainz: lines of TAB-separated fields for a\n"
-     "script instead of the table, UTF-8, control characters as \\xHH: for\n"
-     "each release found \"release\", MBID, title, artist, date, country,\n"
-     "medium/media, tracks; last \"outcome\", the exit status, a word (added,\n"
-     "replaced, would-add, would-replace, exists, busy, chosen, several,\n"
+     "script instead of the table, UTF-8, a backslash as \\\\, each byte of a\n"
+     "control character or of U+2028/U+2029 as \\xHH: for each release\n"
+     "found \"release\", MBID, title, artist, date, country, medium/media,\n"
+     "tracks; last \"outcome\", the exit status, a word (added, replaced,\n"
+     "would-add, would-replace, exists, busy, chosen, several,\n"
      "none, unidentified, failed) and its detail (the database, or why)"},
     {"--help", nullptr, nullptr, nullptr, nullptr, Mode::Help, nullptr, nullptr, nullptr,
      "print this text"},
