@@ -1,5 +1,6 @@
 #include "disc_command/disc_command.h"
 
+#include <filesystem>
 #include <optional>
 
 #include "disc/attach_address.h"
@@ -76,6 +77,13 @@ bool LookUpTitles(const DiscReport& report, const DiscOptions& options, DiscTitl
     found.file = result.address;
     found.source = std::move(result.source);
     return true;
+}
+
+// Names of one file (a folder and a file of it named, "./" in a path, a link): the same
+// device and file number, as the system tells.
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code code;
+    return a == b || std::filesystem::equivalent(a, b, code);
 }
 
 // Files a host would not ask about are none of the command's business: counted, not judged.
@@ -169,7 +177,7 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& 
     std::vector<DiscReport> reports;
     bool digestFailed = false;
     bool allIdentified = true;
-    for (const disc::DiscFiles& discFiles : disc::GroupBySerial(tracks)) {
+    for (const disc::DiscFiles& discFiles : disc::GroupBySerial(tracks, SameFile)) {
         reports.push_back(Identify(plugin, discFiles, options, digest, digestFailed));
         allIdentified = allIdentified && reports.back().fault.empty();
     }
