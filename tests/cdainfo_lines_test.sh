@@ -87,6 +87,24 @@ lines "replaced" 0 "$first\noutcome\t0\treplaced\t$database" \
 lines "a dry run of a replacement" 0 "$first\noutcome\t0\twould-replace\t$database" \
     -- --fill --dry-run --replace $(service one) "$stage/disc"
 
+# The service's answer kept (--save-answer) gives the same titles with --from, without a
+# request; a disc the service does not know leaves no file; an answer that cannot be kept
+# fails the run before the fill.
+lines "several releases, the answer kept" 3 "$first\n$second\noutcome\t3\tseveral\t" \
+    -- --fill $(service several) --save-answer "$stage/answer.json" "$stage/disc"
+asked=$(wc -l <"$stage/log")
+lines "the second taken from the kept answer" 0 "$second\noutcome\t0\tchosen\t" \
+    -- --from "$stage/answer.json" --release e41a9d62-7b08-4f3c-b5d2-90c6a1f8e347 "$stage/disc"
+[ "$(wc -l <"$stage/log")" = "$asked" ] || { echo "FAIL: --from asked the service"; fail=1; }
+lines "an unknown disc: no answer kept" 4 "outcome\t4\tnone\t..." \
+    -- $(service unknown) --save-answer "$stage/unknown.json" "$stage/disc"
+[ ! -e "$stage/unknown.json" ] || { echo "FAIL: an answer kept for an unknown disc"; fail=1; }
+cp "$database" "$stage/written"
+lines "an answer that cannot be kept" 2 \
+    "outcome\t2\tfailed\t$stage/empty/none/answer.json: cannot write the service's answer (No such file or directory)" \
+    -- --fill --replace $(service one) --save-answer "$stage/empty/none/answer.json" "$stage/disc"
+cmp -s "$stage/written" "$database" || { echo "FAIL: a run whose answer was not kept filled"; fail=1; }
+
 # Titles that would break a line or act on a terminal stay in their fields.
 lines "control characters in the titles" 0 \
     'release\tb7c2e0a4-3f5d-4c8e-9a61-2d4f7e8b1c03\tLights\\x1B[2J Along\tThe\\x07 Lanterns\t2019-05-03\tGB\t1/1\t12\noutcome\t0\tchosen\t' \

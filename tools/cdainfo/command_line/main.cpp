@@ -162,6 +162,7 @@ bool SetUpService(const cdainfo::Options& options, cdainfo::DiscOptions& disc, s
     }
     disc.userAgent = lookup::UserAgent(CDAFIELDS_VERSION, contact);
     disc.timeoutSeconds = options.timeoutSeconds;
+    disc.saveAnswer = options.saveAnswer;
     return true;
 }
 
