@@ -9,8 +9,9 @@
 #                                     tests, though make dist builds none), groff (cdainfo.txt,
 #                                     the manual page as text) and man-db (make test-dist reads
 #                                     the packaged page with man): what make dist needs
-#   scripts/install-deps.sh native    the above plus GoogleTest, Google Benchmark, clang (libFuzzer)
-#                                     and libdiscid (the disc IDs' oracle in the tests)
+#   scripts/install-deps.sh native    the above plus GoogleTest, Google Benchmark, clang (libFuzzer),
+#                                     libdiscid (the disc IDs' oracle in the tests) and Lua 5.1
+#                                     (the test of the Double Commander button's script)
 #   scripts/install-deps.sh windows   the above plus mingw-w64 (posix thread model), Wine (64- and
 #                                     32-bit) and qemu-user, which runs the 32-bit Wine
 #   scripts/install-deps.sh host      the file manager the host test runs the plugin in, the Lua
@@ -26,7 +27,8 @@ mingw=(g++-mingw-w64-i686-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-i6
 if [ "$want" = dist ]; then
   pkgs+=(zip googletest "${mingw[@]}" groff-base man-db)
 elif [ "$want" != run ]; then
-  pkgs+=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev zip libdiscid-dev)
+  pkgs+=(googletest libgtest-dev libbenchmark-dev clang libclang-rt-14-dev zip libdiscid-dev
+         lua5.1)
 fi
 if [ "$want" = windows ]; then
   pkgs+=("${mingw[@]}" wine wine64 wine32:i386 qemu-user)

@@ -87,6 +87,15 @@ disc "a copy of track 5 beside the disc" 1 with "$examples"/track*.cda "$stage/g
 has "two files" "disc 1034A6B: no disc ID: track 5 is claimed by two files, "
 lacks "no ID with a fault" "MusicBrainz"
 
+# One file by other names (the folder and a file of it through "./", a link) is one track.
+ln -s "$stage/strays/track05.cda" "$stage/link-to-track05.cda"
+for other in "$stage/strays/./track01.cda" "$stage/strays/../strays/TRACK12.CDA" \
+    "$stage/link-to-track05.cda"; do
+    disc "the folder and $other" 0 with "$stage/strays" "$other"
+    has "$other: one file" "  MusicBrainz   $mbid"
+    lacks "$other: no claim" "claimed by two files"
+done
+
 # Tracks 1 to 11 of the example disc as an enhanced CD, its data track where track 12 starts.
 disc "an enhanced CD" 0 with --enhanced "$examples"/track0*.cda "$examples"/track1[01].cda
 has "the enhanced lead-out's ID" "  MusicBrainz   $enhanced_mbid"

@@ -90,8 +90,11 @@ grep -q "^2=L\{300\}"$'\r$' "$database" || failed "the long title is not written
 # --db: a UTF-16 file stays UTF-16, its mark first; JSON names the file.
 printf '\xff\xfe[\0A\0]\0\r\0\n\0' >"$stage/utf16.ini"
 run "--db into a UTF-16 file, as JSON" 0 "\"fill\": \{\"database\": \"$stage/utf16.ini\"" \
-    '"outcome": "added", "encoding": "UTF-16LE"' \
+    '"dry_run": false, "outcome": "added", "encoding": "UTF-16LE"' \
     -- --disc --fill --json --db "$stage/utf16.ini" "${lanterns[@]}" "${tracks[@]}"
+run "a dry run as JSON" 0 "\"fill\": \{\"database\": \"$stage/dry.ini\", \"dry_run\": true, \"outcome\": \"added\"" \
+    -- --disc --fill --dry-run --json --db "$stage/dry.ini" "${lanterns[@]}" "${tracks[@]}"
+[ ! -e "$stage/dry.ini" ] || failed "a dry run as JSON wrote $stage/dry.ini"
 iconv -f UTF-16 -t UTF-8 "$stage/utf16.ini" | grep -q $'^0=Harbour Lights\r$' ||
     failed "the UTF-16 file does not hold the section in UTF-16"
 # The package's example database is what a fill of the package's example answer writes into a

@@ -88,6 +88,24 @@ lines "replaced" 0 "$first\noutcome\t0\treplaced\t$database" \
 lines "a dry run of a replacement" 0 "$first\noutcome\t0\twould-replace\t$database" \
     -- --fill --dry-run --replace $(service one) "$stage/disc"
 
+# The service's answer kept (--save-answer) gives the same titles with --from, without a
+# request; a disc the service does not know leaves no file; an answer that cannot be kept
+# fails the run before the fill.
+lines "several releases, the answer kept" 3 "$first\n$second\noutcome\t3\tseveral\t" \
+    -- --fill $(service several) --save-answer "$stage/answer.json" "$stage/disc"
+asked=$(wc -l <"$stage/log")
+lines "the second taken from the kept answer" 0 "$second\noutcome\t0\tchosen\t" \
+    -- --from "$stage/answer.json" --release e41a9d62-7b08-4f3c-b5d2-90c6a1f8e347 "$stage/disc"
+[ "$(wc -l <"$stage/log")" = "$asked" ] || { echo "FAIL: --from asked the service"; fail=1; }
+lines "an unknown disc: no answer kept" 4 "outcome\t4\tnone\t..." \
+    -- $(service unknown) --save-answer "$stage/unknown.json" "$stage/disc"
+[ ! -e "$stage/unknown.json" ] || { echo "FAIL: an answer kept for an unknown disc"; fail=1; }
+cp "$database" "$stage/written"
+lines "an answer that cannot be kept" 2 \
+    "outcome\t2\tfailed\t$stage/empty/none/answer.json: cannot write the service's answer (No such file or directory)" \
+    -- --fill --replace $(service one) --save-answer "$stage/empty/none/answer.json" "$stage/disc"
+cmp -s "$stage/written" "$database" || { echo "FAIL: a run whose answer was not kept filled"; fail=1; }
+
 # Titles that would break a line or act on a terminal stay in their fields.
 lines "control characters in the titles" 0 \
     'release\tb7c2e0a4-3f5d-4c8e-9a61-2d4f7e8b1c03\tLights\\x1B[2J Along\tThe\\x07 Lanterns\t2019-05-03\tGB\t1/1\t12\noutcome\t0\tchosen\t' \
@@ -102,6 +120,23 @@ PY
 lines "a TAB and a line break in a title" 0 \
     'release\tb7c2e0a4-3f5d-4c8e-9a61-2d4f7e8b1c03\tLights\\x09Along\\x0D\\x0Athe Coast\tThe Lanterns\t2019-05-03\tGB\t1/1\t12\noutcome\t0\tchosen\t' \
     -- --from "$stage/tabbed.json" "$stage/disc"
+
+# A field decodes to exactly its text: a backslash doubled, so that a title that reads like a
+# code stays apart from the character; C1 controls and the line and paragraph separators, which
+# some readers take for line breaks, written byte by byte.
+python3 - "$fixtures/discid-one-release.json" "$stage/escaped.json" <<'PY'
+import json, sys
+document = json.load(open(sys.argv[1], encoding="utf-8"))
+document["releases"][0]["title"] = "A\\x09B \u0085\u2028\u2029 \u00a0 C:\\"
+json.dump(document, open(sys.argv[2], "w", encoding="utf-8"))
+PY
+lines "a backslash, C1 controls and separators in a title" 0 \
+    'release\tb7c2e0a4-3f5d-4c8e-9a61-2d4f7e8b1c03\tA\\\\x09B \\xC2\\x85\\xE2\\x80\\xA8\\xE2\\x80\\xA9 \xC2\xA0 C:\\\\\tThe Lanterns\t2019-05-03\tGB\t1/1\t12\noutcome\t0\tchosen\t' \
+    -- --from "$stage/escaped.json" "$stage/disc"
+# The outcome's detail too: a name of the file of --from with a TAB and a backslash.
+lines "a TAB and a backslash in the detail" 2 \
+    'outcome\t2\tfailed\t'"$stage"'/no\\x09such\\\\file.json: No such file or directory' \
+    -- --from "$stage/no"$'\t''such\file.json' "$stage/disc"
 
 # --force takes the medium nearest the disc, however far off the others are: a release of two
 # media, neither with the disc ID, the second with a track 4 s off, the first with lengths no

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """cdainfo --disc at a terminal: with several releases it shows the disc's report once, then
 asks which, and goes on with the one typed; an answer out of range is asked again with the
-range said; an empty answer chooses none (exit 3, nothing written); without a terminal, or
-with the lines of --tsv, it never asks.
+range said; an empty answer chooses none (exit 3, nothing written); without a terminal on
+both its input and its output, or with the lines of --tsv, it never asks.
 
     cdainfo_terminal_test.py CDAINFO LIBRARY SOURCE_DIR
 """
@@ -83,6 +83,18 @@ with tempfile.TemporaryDirectory() as work:
                          text=True, timeout=60)
     if run.returncode != 3 or "which one?" in run.stdout or os.path.exists(database):
         failures.append("without a terminal: exit %d\n%s" % (run.returncode, run.stdout))
+
+    # Typed at the terminal, but the output goes to a pipe: whoever reads it cannot see a
+    # question, so none is asked, and the answer typed ahead stays unread.
+    typing, terminal = pty.openpty()
+    os.write(typing, b"2\r")
+    run = subprocess.run([cdainfo] + fill, stdin=terminal, capture_output=True, text=True,
+                         timeout=60)
+    os.close(terminal)
+    os.close(typing)
+    if run.returncode != 3 or "which one?" in run.stdout or os.path.exists(database):
+        failures.append("input at a terminal, output to a pipe: exit %d\n%s"
+                        % (run.returncode, run.stdout))
 
     output, status, asked = at_terminal(fill + ["--tsv"], b"2\r")
     if asked or status != 3 or os.path.exists(database) or "outcome\t3\tseveral" not in output:

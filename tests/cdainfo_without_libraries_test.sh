@@ -85,7 +85,7 @@ grep -qE '^  CD Serial +1034A6B$' "$stage/out" || failed "the plain report witho
 
 missing="cannot open shared object file: No such file or directory"
 expect "--disc without libcrypto" 2 \
-    "--disc needs libcrypto, which cannot be loaded (libcrypto.so.3: $missing); install Debian's package libssl3" \
+    "--disc needs libcrypto, which cannot be loaded (libcrypto.so.3: $missing); install the package that holds it (libssl3 on Debian 12)" \
     --disc /disc
 
 # With libcrypto, found where the system keeps the C library.
@@ -101,7 +101,7 @@ grep -qF "  MusicBrainz   ztGBmg.jqqb3WtT3h6jO1hTYXHE-" "$stage/out" ||
     failed "--disc with libcrypto alone: no disc ID"
 # The address is never asked: the library is missing before any request.
 expect "--musicbrainz without libcurl" 2 \
-    "--musicbrainz needs libcurl, which cannot be loaded (libcurl.so.4: $missing); install Debian's package libcurl4" \
+    "--musicbrainz needs libcurl, which cannot be loaded (libcurl.so.4: $missing); install the package that holds it (libcurl4 on Debian 12)" \
     --disc --musicbrainz --musicbrainz-url http://127.0.0.1:9/ws/2 /disc
 
 exit "$fail"

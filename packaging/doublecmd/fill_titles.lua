@@ -10,12 +10,16 @@
 -- cdainfo in the folder above its own (the package), in ../../../bin (make install), or on
 -- PATH. Linux and other systems with a POSIX shell.
 --
+-- The file manager runs the script in its main thread and does not respond until it ends, so
+-- one click asks the service once, each request within kTimeoutSeconds, and cdainfo gives up
+-- the whole lookup after four times that: about 20 seconds at most. The first run keeps the
+-- service's answer in a temporary file (--save-answer); a second run, after the user picked a
+-- release or agreed to a replacement, reads it from there (--from).
+--
 -- A saved document: the folder's one file named *.json or *.xmcd (in any letter case), a
 -- MusicBrainz web-service document or an xmcd entry, which is taken instead of the service.
 
 local folder = ...
-
-local unpack = table.unpack or unpack -- Lua 5.2 and later, and 5.1
 
 local kListTitle = "cdafields: several releases"
 local kQuestionTitle = "cdafields: replace the titles?"
@@ -34,6 +38,12 @@ local mrYes = 0x0006
 
 local kDirectoryAttribute = 0x10
 
+-- The temporary file of the service's answer, once there is one.
+local kept = nil
+
+-- Each request to the service; cdainfo bounds the whole lookup by four times it.
+local kTimeoutSeconds = "5"
+
 -- `text` as one argument of a shell's command line, whatever it holds: in single quotes,
 -- inside which every byte stands for itself, each single quote of it written as '\'' (close,
 -- a quoted quote, open again). The only way a name reaches the shell.
@@ -42,29 +52,61 @@ local function Quoted(text)
     return "'" .. inside .. "'"
 end
 
--- The fields of a line of TAB-separated fields.
+-- The text a field of cdainfo's lines stands for: "\\" is a backslash, "\xHH" the byte HH.
+-- One pass from the left, so that an escaped backslash is never read as the start of a code.
+local function Decoded(field)
+    local text = string.gsub(field, "\\([\\x])(%x?%x?)", function(kind, hex)
+        if kind == "\\" then
+            return "\\" .. hex
+        elseif #hex == 2 then
+            return string.char(tonumber(hex, 16))
+        end
+        return nil -- no code cdainfo writes: left as it stands
+    end)
+    return text
+end
+
+-- The fields of a line of TAB-separated fields, decoded.
 local function Fields(line)
     local fields = {}
     for field in string.gmatch(line .. "\t", "([^\t]*)\t") do
-        table.insert(fields, field)
+        table.insert(fields, Decoded(field))
     end
     return fields
 end
 
+-- The lines of the file at `path`, which is removed.
+local function TakeLines(path)
+    local lines = {}
+    local file = io.open(path, "r")
+    if file then
+        for line in file:lines() do
+            table.insert(lines, line)
+        end
+        file:close()
+    end
+    os.remove(path)
+    return lines
+end
+
 -- Runs `command` (the program and its arguments) and answers what cdainfo printed: its
--- releases, its outcome (nil when it printed none) and every other line, which is what it said
--- on standard error.
+-- releases and its outcome (nil when it printed none) from standard output, and what it said
+-- on standard error, which is read apart, so that no line of it is taken for one of the
+-- outcome.
 local function Run(command)
     local words = {}
     for i, argument in ipairs(command) do
         words[i] = Quoted(argument)
     end
     local result = { releases = {}, said = {} }
-    local pipe = io.popen(table.concat(words, " ") .. " 2>&1", "r")
+    local said = os.tmpname()
+    local pipe = io.popen(table.concat(words, " ") .. " 2>" .. Quoted(said), "r")
     if not pipe then
+        os.remove(said)
         table.insert(result.said, "cannot start " .. command[1])
         return result
     end
+    local others = {}
     for line in pipe:lines() do
         local fields = Fields(line)
         if fields[1] == "release" and #fields == 8 then
@@ -75,10 +117,14 @@ local function Run(command)
         elseif fields[1] == "outcome" and #fields == 4 then
             result.outcome = { status = tonumber(fields[2]), word = fields[3], detail = fields[4] }
         else
-            table.insert(result.said, line)
+            table.insert(others, line)
         end
     end
     pipe:close()
+    result.said = TakeLines(said)
+    for _, line in ipairs(others) do
+        table.insert(result.said, line)
+    end
     return result
 end
 
@@ -205,6 +251,8 @@ local function Main()
     end
     local command = { cdainfo, "--disc", "--fill", "--tsv" }
     local source = "the MusicBrainz web service"
+    -- The titles' arguments of the first run, and of the runs after it.
+    local first, again
     local documents = SavedDocuments(folder)
     if #documents > 1 then
         Tell(kNothingTitle, "The folder holds several saved documents (" ..
@@ -213,33 +261,39 @@ local function Main()
         return
     elseif #documents == 1 then
         source = documents[1]
-        table.insert(command, "--from")
-        table.insert(command, folder .. "/" .. documents[1])
+        first = { "--from", folder .. "/" .. documents[1] }
+        again = first
     else
-        table.insert(command, "--musicbrainz")
+        kept = os.tmpname()
+        first = { "--musicbrainz", "--timeout", kTimeoutSeconds, "--save-answer", kept }
+        again = { "--from", kept }
     end
-    local function RunOn(...)
+    local function RunOn(titles, more)
         local full = {}
-        for _, argument in ipairs(command) do
-            table.insert(full, argument)
-        end
-        for _, argument in ipairs({ ... }) do
-            table.insert(full, argument)
+        for _, list in ipairs({ command, titles, more }) do
+            for _, argument in ipairs(list) do
+                table.insert(full, argument)
+            end
         end
         table.insert(full, "--")
         table.insert(full, folder)
         return Run(full)
     end
 
-    local result = RunOn()
+    local result = RunOn(first, {})
     local chosen = {}
     if result.outcome and result.outcome.word == "several" then
         local release = PickRelease(result.releases)
         if release == nil then
             return -- the list cancelled: nothing is written
         end
+        if release.mbid == "" then
+            Tell(kNothingTitle, "The release picked has no MBID, by which cdainfo could take " ..
+                "it; nothing was written:\n" .. ReleaseText(release), MB_ICONWARNING)
+            return
+        end
         chosen = { "--release", release.mbid }
-        result = RunOn(unpack(chosen))
+        result = RunOn(again, chosen)
     end
     if result.outcome and result.outcome.word == "exists" then
         local answer = Dialogs.MessageBox(result.outcome.detail ..
@@ -250,9 +304,16 @@ local function Main()
             return
         end
         table.insert(chosen, "--replace")
-        result = RunOn(unpack(chosen))
+        result = RunOn(again, chosen)
     end
     Report(result, source)
 end
 
-Main()
+-- The service's answer is kept for this click only, whatever way the script ends.
+local ran, failure = pcall(Main)
+if kept then
+    os.remove(kept)
+end
+if not ran then
+    error(failure, 0)
+end

@@ -4,7 +4,11 @@
 
 namespace cdafields::disc {
 
-std::vector<DiscFiles> GroupBySerial(const std::vector<DiscTrack>& tracks) {
+bool SameName(const std::string& a, const std::string& b) {
+    return a == b;
+}
+
+std::vector<DiscFiles> GroupBySerial(const std::vector<DiscTrack>& tracks, SameFile sameFile) {
     std::vector<DiscFiles> discs;
     for (const DiscTrack& track : tracks) {
         auto disc = std::find_if(discs.begin(), discs.end(), [&](const DiscFiles& known) {
@@ -14,8 +18,11 @@ std::vector<DiscFiles> GroupBySerial(const std::vector<DiscTrack>& tracks) {
             discs.push_back({track.serial, {}});
             disc = discs.end() - 1;
         }
-        const bool named = std::any_of(disc->tracks.begin(), disc->tracks.end(),
-                                       [&](const DiscTrack& t) { return t.file == track.file; });
+        // One file read twice gives one track number: only tracks of the same are compared.
+        const bool named =
+            std::any_of(disc->tracks.begin(), disc->tracks.end(), [&](const DiscTrack& t) {
+                return t.track == track.track && sameFile(t.file, track.file);
+            });
         if (!named) {
             disc->tracks.push_back(track);
         }

@@ -121,6 +121,7 @@ LookupResult MusicBrainzClient::LookUpDisc(const disc::TableOfContents& toc,
         if (answer.status == kNotFound) {
             result.source = titles::TitleSource{};
             result.source.kind = titles::SourceKind::kNotFound;
+            result.document.clear();
             continue;
         }
         if (answer.status != kOk) {
@@ -134,6 +135,7 @@ LookupResult MusicBrainzClient::LookUpDisc(const disc::TableOfContents& toc,
             return result;
         }
         result.source = std::move(parsed.source);
+        result.document = answer.body;
         if (!result.source.releases.empty()) {
             return result;
         }

@@ -58,7 +58,8 @@ constexpr std::int64_t kLookupBoundInRequestTimeouts = 4;
 struct LookupResult {
     std::string error;  // the request that failed and why; empty when `source` is the answer
     titles::TitleSource source;
-    std::string address;  // the request `source` answers
+    std::string address;   // the request `source` answers
+    std::string document;  // the answer `source` was read from; empty for an unknown disc
 };
 
 class MusicBrainzClient {

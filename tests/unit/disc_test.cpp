@@ -325,6 +325,48 @@ TEST(DiscGrouping, BySerialInTheOrderTheyAppearTracksSortedAFileNamedTwiceOnce) 
     ASSERT_EQ(1u, discs[1].tracks.size());
 }
 
+TEST(DiscGrouping, TwoNamesOfOneFileAsTheCallerTellsAreOneTrack) {
+    DiscTrack named = Track(2, 1000, 1000), again = named, copy = named;
+    named.file = "disc/track2.cda";
+    again.file = "disc/./track2.cda";
+    copy.file = "copy/track2.cda";
+    const SameFile withoutDots = [](const std::string& a, const std::string& b) {
+        const auto plain = [](std::string name) {
+            for (std::size_t at; (at = name.find("/./")) != std::string::npos;) {
+                name.erase(at, 2);
+            }
+            return name;
+        };
+        return plain(a) == plain(b);
+    };
+    const struct {
+        const char* name;
+        SameFile sameFile;
+        std::vector<DiscTrack> tracks;
+        std::vector<std::string> kept;
+    } cases[] = {
+        {"one file by two names", withoutDots, {named, again}, {"disc/track2.cda"}},
+        {"the first name kept", withoutDots, {again, named}, {"disc/./track2.cda"}},
+        {"a copy stays a second file",
+         withoutDots,
+         {named, copy, again},
+         {"copy/track2.cda", "disc/track2.cda"}},
+        {"names alone by default",
+         SameName,
+         {named, again},
+         {"disc/./track2.cda", "disc/track2.cda"}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<DiscFiles> discs = GroupBySerial(c.tracks, c.sameFile);
+        ASSERT_EQ(1u, discs.size()) << c.name;
+        std::vector<std::string> kept;
+        for (const DiscTrack& track : discs[0].tracks) {
+            kept.push_back(track.file);
+        }
+        EXPECT_EQ(c.kept, kept) << c.name;
+    }
+}
+
 TEST(RedBookFrames, OnlyTimesADiscCanHold) {
     EXPECT_EQ(150, RedBookFrames({0, 2, 0}));
     EXPECT_EQ(4500 * 130 + 74, RedBookFrames({130, 0, 74}));

@@ -102,6 +102,7 @@ TEST(MusicBrainzClient, AsksByTheTableOfContentsOnlyWhenNoReleaseHasTheId) {
         EXPECT_EQ(std::vector<std::string>{byId}, lookup.transport.addresses);
         EXPECT_EQ(1u, result.source.releases.size());
         EXPECT_EQ(byId, result.address);
+        EXPECT_EQ(kOneRelease, result.document);
     }
     for (const HttpAnswer& miss : {Answer(404, kNotFound), Answer(200, kNoRelease)}) {
         Lookup lookup;
@@ -111,6 +112,13 @@ TEST(MusicBrainzClient, AsksByTheTableOfContentsOnlyWhenNoReleaseHasTheId) {
         EXPECT_EQ(byId + "&toc=1+1+20000+150", lookup.transport.addresses[1]);
         EXPECT_EQ(lookup.transport.addresses[1], result.address);
         EXPECT_EQ(1u, result.source.releases.size());
+        EXPECT_EQ(kOneRelease, result.document) << "the answer the titles came from";
+    }
+    {
+        Lookup lookup;
+        const LookupResult result = lookup.Run({Answer(200, kNoRelease), Answer(404, kNotFound)});
+        EXPECT_EQ(titles::SourceKind::kNotFound, result.source.kind);
+        EXPECT_EQ("", result.document) << "no document for an unknown disc";
     }
     {
         Lookup lookup;

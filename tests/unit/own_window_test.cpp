@@ -34,12 +34,33 @@ TEST(OwnWindow, WaitsOnlyAsTheOneProcessOfAConsoleItReadsAndWrites) {
     }
 }
 
-TEST(Elevation, AsksOnlyForTheOwnDatabaseRefusedAndNeverWhenElevated) {
-    EXPECT_TRUE(ShouldAskForElevation(true, true, true, false));
-    EXPECT_FALSE(ShouldAskForElevation(true, true, true, true)) << "the elevated run asks again";
-    EXPECT_FALSE(ShouldAskForElevation(true, false, true, false)) << "a database named with --db";
-    EXPECT_FALSE(ShouldAskForElevation(false, true, true, false)) << "another failure";
-    EXPECT_FALSE(ShouldAskForElevation(true, true, false, false)) << "a system that cannot ask";
+TEST(Elevation, AsksOnlyForTheOwnDatabaseRefusedNeverForAScriptOrWhenElevated) {
+    Options plain;
+    Options namedDatabase;
+    namedDatabase.database = "C:\\cdplayer.ini";
+    Options lines;
+    lines.tsv = true;
+    Options document;
+    document.json = true;
+    const struct {
+        const char* name;
+        const Options& options;
+        bool folderDenied, canElevate, elevated;
+        bool asks;
+    } cases[] = {
+        {"the own database refused", plain, true, true, false, true},
+        {"the elevated run asks again", plain, true, true, true, false},
+        {"a database named with --db", namedDatabase, true, true, false, false},
+        {"another failure", plain, false, true, false, false},
+        {"a system that cannot ask", plain, true, false, false, false},
+        {"--tsv: a script reads the lines", lines, true, true, false, false},
+        {"--json: a script reads the document", document, true, true, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.asks,
+                  ShouldAskForElevation(c.options, c.folderDenied, c.canElevate, c.elevated))
+            << c.name;
+    }
 }
 
 TEST(Elevation, TakesTheArgumentsAsGivenAfterTheProgramsName) {

@@ -2,8 +2,10 @@
 
 namespace cdainfo {
 
-bool ShouldAskForElevation(bool folderDenied, bool ownDatabase, bool canElevate, bool elevated) {
-    return folderDenied && ownDatabase && canElevate && !elevated;
+bool ShouldAskForElevation(const Options& options, bool folderDenied, bool canElevate,
+                           bool elevated) {
+    const bool forScript = options.tsv || options.json;
+    return folderDenied && options.database.empty() && !forScript && canElevate && !elevated;
 }
 
 std::wstring ElevatedArguments(const std::wstring& commandLine, const std::string& release) {

@@ -162,6 +162,7 @@ bool SetUpService(const cdainfo::Options& options, cdainfo::DiscOptions& disc, s
     }
     disc.userAgent = lookup::UserAgent(CDAFIELDS_VERSION, contact);
     disc.timeoutSeconds = options.timeoutSeconds;
+    disc.saveAnswer = options.saveAnswer;
     return true;
 }
 
@@ -247,17 +248,15 @@ int ShowReport(const cdainfo::Options& options) {
         if (digest == nullptr) {
             return RefuseRun(options, error);
         }
-        // With --tsv a script reads the lines: it chooses among releases itself, and a fill run
-        // again elevated, in a window of its own, would print its outcome where none reads it.
+        // With --tsv or --json a script reads the output: it chooses among releases itself.
         const cdainfo::ConsoleFacts console = cdainfo::CurrentConsole();
         disc.askRelease =
             !options.json && !options.tsv && console.inputIsTerminal && console.outputIsTerminal;
         cdainfo::DiscRun run;
         const int status =
             Finish(cdainfo::RunDiscCommand(*plugin, files, disc, *digest, std::cout, run));
-        if (options.tsv || !cdainfo::ShouldAskForElevation(
-                               run.folderDenied, options.database.empty(),
-                               cdainfo::SystemCanElevate(), cdainfo::ProcessIsElevated())) {
+        if (!cdainfo::ShouldAskForElevation(options, run.folderDenied, cdainfo::SystemCanElevate(),
+                                            cdainfo::ProcessIsElevated())) {
             return status;
         }
         return RunAgainElevated(run.chosenRelease);

@@ -13,8 +13,8 @@ constexpr char kSynopsis[] =
     "       cdainfo --disc [--plugin PATH] [--json] [--enhanced] FILE|FOLDER...\n"
     "       cdainfo --disc --from FILE [--release MBID] [--force] [--json|--tsv] [--enhanced] ...\n"
     "       cdainfo --disc --musicbrainz [--contact TEXT] [--timeout SECONDS]\n"
-    "               [--musicbrainz-url URL] [--release MBID] [--force] [--json|--tsv]\n"
-    "               [--enhanced] ...\n"
+    "               [--musicbrainz-url URL] [--save-answer FILE] [--release MBID]\n"
+    "               [--force] [--json|--tsv] [--enhanced] ...\n"
     "       cdainfo --disc --fill (--from FILE | --musicbrainz ...) [--release MBID] [--force]\n"
     "               [--db PATH] [--replace] [--dry-run] [--json|--tsv] [--enhanced]\n"
     "               FILE|FOLDER...\n"
@@ -41,7 +41,7 @@ constexpr char kStatuses[] =
 constexpr char kTitlesMisfit[] =
     "--from and --musicbrainz go with --disc, --release and --force with either";
 constexpr char kServiceMisfit[] =
-    "--musicbrainz-url, --contact and --timeout go with --musicbrainz";
+    "--musicbrainz-url, --contact, --timeout and --save-answer go with --musicbrainz";
 constexpr char kFillMisfit[] = "--db, --replace and --dry-run go with --fill";
 constexpr char kLinesMisfit[] = "--tsv goes with --from or --musicbrainz";
 
@@ -101,6 +101,11 @@ const Flag kFlags[] = {
      "--musicbrainz", kServiceMisfit, nullptr,
      "with --musicbrainz: another address of the service, up to\n"
      "/ws/2 (or CDAFIELDS_MUSICBRAINZ_URL); http:// only this way"},
+    {"--save-answer", "FILE", "a file", &Options::saveAnswer, nullptr, Mode::Report,
+     "--musicbrainz", kServiceMisfit, nullptr,
+     "with --musicbrainz: write the service's answer the titles came from\n"
+     "to FILE (none for a disc it does not know), for --from to read again\n"
+     "without a second lookup"},
     {"--release", "MBID", "an MBID", &Options::release, nullptr, Mode::Report,
      "--from --musicbrainz", kTitlesMisfit, nullptr,
      "with --from or --musicbrainz: the release to take when several match"},
@@ -123,10 +128,11 @@ const Flag kFlags[] = {
     {"--tsv", nullptr, nullptr, nullptr, &Options::tsv, Mode::Report, "--from --musicbrainz",
      kLinesMisfit, "--json",
      "with --from or --musicbrainz: lines of TAB-separated fields for a\n"
-     "script instead of the table, UTF-8, control characters as \\xHH: for\n"
-     "each release found \"release\", MBID, title, artist, date, country,\n"
-     "medium/media, tracks; last \"outcome\", the exit status, a word (added,\n"
-     "replaced, would-add, would-replace, exists, busy, chosen, several,\n"
+     "script instead of the table, UTF-8, a backslash as \\\\, each byte of a\n"
+     "control character or of U+2028/U+2029 as \\xHH: for each release\n"
+     "found \"release\", MBID, title, artist, date, country, medium/media,\n"
+     "tracks; last \"outcome\", the exit status, a word (added, replaced,\n"
+     "would-add, would-replace, exists, busy, chosen, several,\n"
      "none, unidentified, failed) and its detail (the database, or why)"},
     {"--help", nullptr, nullptr, nullptr, nullptr, Mode::Help, nullptr, nullptr, nullptr,
      "print this text"},

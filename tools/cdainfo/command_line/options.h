@@ -32,6 +32,7 @@ struct Options {
     std::string contact;             // with musicBrainz: --contact, empty when not given
     std::string timeout;             // with musicBrainz: --timeout as given, empty when not given
     long timeoutSeconds = 15;        // with musicBrainz: --timeout, checked
+    std::string saveAnswer;          // with musicBrainz: --save-answer, empty when not given
     std::vector<std::string> names;  // files and folders, in the order given
 };
 
@@ -39,8 +40,9 @@ struct Options {
 // error: an unknown option, --plugin without a path or given twice, a report without a file,
 // folder or --detect, --enhanced without --disc, --from without --disc,
 // --release or --force without --from or --musicbrainz, --fill without either, --from with
-// --musicbrainz, --musicbrainz-url, --contact or --timeout without --musicbrainz, a --timeout
-// that is not a whole number of seconds from 1 to 600, --db, --replace or --dry-run without
+// --musicbrainz, --musicbrainz-url, --contact, --timeout or --save-answer without --musicbrainz, a
+// --timeout that is not a whole number of seconds from 1 to 600, --db, --replace or --dry-run
+// without
 // --fill, --tsv without --from or --musicbrainz or with --json, or --help or --version with
 // anything else
 // (--version takes --plugin).

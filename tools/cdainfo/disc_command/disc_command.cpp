@@ -1,5 +1,9 @@
 #include "disc_command/disc_command.h"
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 
 #include "disc/attach_address.h"
@@ -54,6 +58,22 @@ DiscReport Identify(const PluginLibrary& plugin, const disc::DiscFiles& files,
     return report;
 }
 
+// The service's answer, as it came, for a later --from; false, with `error` saying why, when
+// `file` could not be written whole.
+bool SaveAnswer(const std::string& file, const std::string& document, std::string& error) {
+    errno = 0;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(document.data(), static_cast<std::streamsize>(document.size()));
+    out.close();
+    if (!out) {
+        const int why = errno;
+        error = file + ": cannot write the service's answer (" +
+                (why != 0 ? std::strerror(why) : "write error") + ")";
+        return false;
+    }
+    return true;
+}
+
 // The disc's titles from the web service, in `found`; false, with `error` saying why, when the
 // service could not be asked or did not answer.
 bool LookUpTitles(const DiscReport& report, const DiscOptions& options, DiscTitles& found,
@@ -75,7 +95,18 @@ bool LookUpTitles(const DiscReport& report, const DiscOptions& options, DiscTitl
     }
     found.file = result.address;
     found.source = std::move(result.source);
+    if (!options.saveAnswer.empty() && !result.document.empty() &&
+        !SaveAnswer(options.saveAnswer, result.document, error)) {
+        return false;
+    }
     return true;
+}
+
+// Names of one file (a folder and a file of it named, "./" in a path, a link): the same
+// device and file number, as the system tells.
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code code;
+    return a == b || std::filesystem::equivalent(a, b, code);
 }
 
 // Files a host would not ask about are none of the command's business: counted, not judged.
@@ -169,7 +200,7 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& 
     std::vector<DiscReport> reports;
     bool digestFailed = false;
     bool allIdentified = true;
-    for (const disc::DiscFiles& discFiles : disc::GroupBySerial(tracks)) {
+    for (const disc::DiscFiles& discFiles : disc::GroupBySerial(tracks, SameFile)) {
         reports.push_back(Identify(plugin, discFiles, options, digest, digestFailed));
         allIdentified = allIdentified && reports.back().fault.empty();
     }

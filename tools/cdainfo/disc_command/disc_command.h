@@ -25,6 +25,7 @@ struct DiscOptions {
     std::string serviceAddress;  // its address up to /ws/2
     std::string userAgent;
     long timeoutSeconds = 15;
+    std::string saveAnswer;   // --save-answer FILE: where the service's answer goes
     int passedOver = 0;       // files of the folders named that are no track files
     bool askRelease = false;  // ask at the terminal which release when several match
 };
@@ -40,7 +41,8 @@ struct DiscRun {
 // (nothing named at all included), 2 when the hash library failed. With `from`: 2 also when
 // FILE cannot be read or parsed or the files make more than one disc, and when the disc was
 // identified 3 for several releases and none chosen, 4 for nothing in FILE for the disc. With
-// `musicBrainz` the same, the service standing for FILE, and 2 also for a request that failed.
+// `musicBrainz` the same, the service standing for FILE, and 2 also for a request that failed
+// or an answer that could not be written to `saveAnswer`.
 // With `fill`, once the titles are chosen: 2 when the database could not be written, 5 when
 // it has the disc's section and `replace` was not given, or another fill kept it locked.
 // With `askRelease` and several releases, the one chosen at the terminal goes on as if named.

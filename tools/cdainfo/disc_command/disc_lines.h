@@ -1,7 +1,6 @@
 // `cdainfo --disc --tsv`: what a run with titles found and did, as lines of tab-separated
 // fields that a script reads without a JSON library. Every line starts with its kind; every
-// field is UTF-8 and holds no TAB, CR or LF (a control character is written `\xHH`, as on a
-// terminal), so that a line is a record and a TAB a separator.
+// field is UTF-8 and holds no TAB, CR or LF, so that a line is a record and a TAB a separator.
 #pragma once
 
 #include <ostream>
@@ -17,6 +16,12 @@ struct Outcome {
     std::string word;
     std::string detail;  // UTF-8
 };
+
+// `utf8` as a field, which a script decodes back to exactly the text (bytes that are not UTF-8
+// as U+FFFD): a backslash as `\\`; each byte of a control character (C0, DEL, the C1 controls
+// U+0080 to U+009F) and of the line and paragraph separators U+2028 and U+2029, which some
+// readers take for line breaks, as `\xHH` in upper-case hex; every other byte as it is.
+std::string LineField(const std::string& utf8);
 
 // One line for each release of the match, in its order:
 //   release MBID TITLE ARTIST DATE COUNTRY MEDIUM/MEDIA TRACKS

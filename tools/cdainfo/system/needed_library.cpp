@@ -8,7 +8,8 @@ namespace {
 
 std::string CannotLoad(const NeededLibrary& library, const std::string& reason) {
     return std::string(library.neededBy) + " needs " + library.name + ", which cannot be loaded (" +
-           library.soname + ": " + reason + "); install Debian's package " + library.package;
+           library.soname + ": " + reason + "); install the package that holds it (" +
+           library.package + " on Debian 12)";
 }
 
 }  // namespace

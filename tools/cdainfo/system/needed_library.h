@@ -10,16 +10,18 @@ namespace cdainfo {
 
 // A library as the loader, the user and the message know it.
 struct NeededLibrary {
-    const char* name;      // "libcurl", as the user knows it
-    const char* soname;    // "libcurl.so.4", the run-time file the loader looks for
-    const char* package;   // "libcurl4", Debian's package of that file
+    const char* name;    // "libcurl", as the user knows it
+    const char* soname;  // "libcurl.so.4", the run-time file the loader looks for
+    // "libcurl4", Debian 12's package of that file: an example only, since later releases
+    // renamed their packages ("libcurl4t64")
+    const char* package;
     const char* neededBy;  // "--musicbrainz", what needs it, for the message
 };
 
 // Loads the library through the loader's own search (LD_LIBRARY_PATH, the cache, the system's
 // folders). It stays loaded to the end of the process: both libraries keep state for the whole
 // process, which unloading would leave dangling. Null when it cannot be loaded; then `error`
-// is one line saying what needs it, why not and the package to install.
+// is one line saying what needs it, why not and a package to install.
 void* LoadNeededLibrary(const NeededLibrary& library, std::string& error);
 
 // The library's function `name`, or null with `error` as above when it lacks it.
