@@ -51,8 +51,7 @@ int wmain(int argc, wchar_t** argv) {
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process;
     if (!CreateProcessW(NULL, child, NULL, NULL, TRUE, 0, NULL, NULL, &startup, &process)) {
-        fprintf(stderr, "wine-run: %ls: cannot be started (error %lu)\n", argv[2],
-                GetLastError());
+        fprintf(stderr, "wine-run: %ls: cannot be started (error %lu)\n", argv[2], GetLastError());
         return 2;
     }
     DWORD code = 0;
