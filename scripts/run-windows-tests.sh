@@ -4,7 +4,8 @@
 # win64 programs run with wine64. win32 programs run with the 32-bit wine through qemu-i386,
 # which this script registers with the kernel's binfmt_misc when it is missing (needs root);
 # starting one such process takes most of a minute, so each test program is one process.
-# The status is the program's exit code as Wine recorded it (see scripts/wine-run.c).
+# The status is the program's exit code as Wine recorded it (see scripts/wine-run.c), or a
+# failure when a signal ended it before its own exit (scripts/wine-reap.c).
 set -euo pipefail
 arch=$1 prefix=$2 program=$3
 shift 3

@@ -60,18 +60,25 @@ wine_env_prefix() {
     ) 9>"$prefix.lock"
 }
 
-# The launcher of every test program (scripts/wine-run.c, which says why it is needed), built
-# into the prefix with the 64-bit cross compiler when missing or older than its source.
+# The launcher of every test program (scripts/wine-run.c, which says why it is needed) and the
+# reaper the runner starts it under (scripts/wine-reap.c), built into the prefix when missing
+# or older than their sources.
 wine_env_launcher() {
-    local prefix=$1 source
-    source=$(dirname "${BASH_SOURCE[0]}")/wine-run.c
+    local prefix=$1 scripts
+    scripts=$(dirname "${BASH_SOURCE[0]}")
     WINE_ENV_LAUNCHER=$prefix/cdafields-wine-run.exe
+    WINE_ENV_REAPER=$prefix/cdafields-wine-reap
     (
         flock 9
-        [ "$WINE_ENV_LAUNCHER" -nt "$source" ] && exit 0
-        x86_64-w64-mingw32-gcc -municode -O2 -Wall -Wextra -Werror -o "$WINE_ENV_LAUNCHER.new" \
-            "$source"
-        mv "$WINE_ENV_LAUNCHER.new" "$WINE_ENV_LAUNCHER"
+        if ! [ "$WINE_ENV_LAUNCHER" -nt "$scripts/wine-run.c" ]; then
+            x86_64-w64-mingw32-gcc -municode -O2 -Wall -Wextra -Werror \
+                -o "$WINE_ENV_LAUNCHER.new" "$scripts/wine-run.c" -lpsapi
+            mv "$WINE_ENV_LAUNCHER.new" "$WINE_ENV_LAUNCHER"
+        fi
+        if ! [ "$WINE_ENV_REAPER" -nt "$scripts/wine-reap.c" ]; then
+            gcc -O2 -Wall -Wextra -Werror -o "$WINE_ENV_REAPER.new" "$scripts/wine-reap.c"
+            mv "$WINE_ENV_REAPER.new" "$WINE_ENV_REAPER"
+        fi
     ) 9>"$prefix.lock"
 }
 
@@ -95,21 +102,30 @@ wine_env_windows_path() {
 }
 
 # Runs PROGRAM ARGUMENTS... and answers its exit status: the exit code Wine's server recorded
-# for it, not the status of its Unix process (see scripts/wine-run.c). The program itself is
-# 32-bit or 64-bit as its file says; ARCH names only what the log says it runs under.
+# for it, not the status of its Unix process (see scripts/wine-run.c), unless that process
+# was gone when the server said the program had ended and a signal had ended it: a program
+# that did not finish never passes. The program itself is 32-bit or 64-bit as its file says;
+# ARCH names only what the log says it runs under.
 wine_env_run() {
     local program=$2
     shift 2
-    local status_file launcher_status=0 code
+    local status_file signals_file launcher_status=0 code alive signal
     status_file=$(mktemp)
-    "$WINE_ENV_WINE64" "$WINE_ENV_LAUNCHER" "$(wine_env_windows_path "$status_file")" \
-        "$(wine_env_windows_path "$program")" "$@" || launcher_status=$?
-    code=$(tr -d '\r\n' <"$status_file")
-    rm -f "$status_file"
-    if [ -z "$code" ]; then
+    signals_file=$(mktemp)
+    "$WINE_ENV_REAPER" "$signals_file" "$WINE_ENV_WINE64" "$WINE_ENV_LAUNCHER" \
+        "$(wine_env_windows_path "$status_file")" "$(wine_env_windows_path "$program")" "$@" ||
+        launcher_status=$?
+    read -r code alive < <(tr -d '\r' <"$status_file")
+    signal=$(awk 'NR == 1 { print $2 }' "$signals_file")
+    rm -f "$status_file" "$signals_file"
+    if [ -z "${code:-}" ]; then
         echo "wine-env: $(basename "$program"): no exit code recorded (the launcher ended with" \
             "status $launcher_status)" >&2
         return $((launcher_status == 0 ? 1 : launcher_status))
+    fi
+    if [ "$alive" != 1 ] && [ -n "$signal" ]; then
+        echo "wine-env: $(basename "$program"): ended by signal $signal before its own exit" >&2
+        return 1
     fi
     if [ "$code" -gt 255 ]; then
         echo "wine-env: $(basename "$program") ended with code $(printf '0x%08X' "$code")" >&2
