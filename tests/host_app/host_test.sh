@@ -197,8 +197,15 @@ awk 'BEGIN { FS = OFS = "\t" } { $9 = "Remastered: Lights Along the Coast"; prin
 xclip -quiet -selection clipboard -i "$plugin_dir/doublecmd/fill_titles_button.txt" \
     >/dev/null 2>&1 &
 clipboard_owner=$!
+# The menu is a window of the host's own, one more than it shows before: the keys wait for
+# it, since keys sent before it opens go to the panel, and the menu, opened after them, would
+# then take the keys of every step after.
+shown_windows() { xdotool search --all --pid "$host" --onlyvisible 2>/dev/null | wc -l; }
+windows_before=$(shown_windows)
 timeout 5 xdotool mousemove 300 57 click 3
-sleep 1  # the menu opens
+menu_open() { [ "$(shown_windows)" -gt "$windows_before" ]; }
+poll 30 menu_open || failed "the toolbar's menu did not open"
+note "toolbar menu open ($windows_before windows before, $(shown_windows) now)"
 timeout 5 xdotool key Down Down Return
 kill "$clipboard_owner" 2>/dev/null
 wait "$clipboard_owner" 2>/dev/null
