@@ -120,6 +120,19 @@ FileOutcome Describe(HANDLE handle, FileStatus& status) {
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
+// `handle`, opened without following a link at the end of its path, as `file`; a link there
+// (a reparse point, opened itself) is refused and closed.
+FileOutcome Unlinked(HANDLE handle, std::unique_ptr<OpenFile>& file) {
+    file = std::make_unique<Handle>(handle);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandle(handle, &info) &&
+        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        file.reset();
+        return {FileFault::kLink, WindowsErrorText(ERROR_CANT_ACCESS_FILE)};
+    }
+    return {};
+}
+
 // What a renamed file must be given of the database it replaces, as the writer's extended
 // attributes: the attributes a user sets (hidden, system, archive, not indexed), and the
 // security descriptor's access list, with whether it inherits from the folder.
@@ -231,14 +244,7 @@ class WindowsDatabaseFiles final : public cdafields::database::DatabaseFiles {
             return Outcome(GetLastError());
         }
         created = GetLastError() != ERROR_ALREADY_EXISTS;
-        file = std::make_unique<Handle>(handle);
-        BY_HANDLE_FILE_INFORMATION info{};
-        if (GetFileInformationByHandle(handle, &info) &&
-            (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-            file.reset();
-            return {FileFault::kLink, WindowsErrorText(ERROR_CANT_ACCESS_FILE)};
-        }
-        return {};
+        return Unlinked(handle, file);
     }
 
     // One byte far past any database: the lock keeps other fills out and no reader from the
@@ -318,14 +324,7 @@ class WindowsDatabaseFiles final : public cdafields::database::DatabaseFiles {
         if (handle == INVALID_HANDLE_VALUE) {
             return Outcome(GetLastError());
         }
-        file = std::make_unique<Handle>(handle);
-        BY_HANDLE_FILE_INFORMATION info{};
-        if (GetFileInformationByHandle(handle, &info) &&
-            (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-            file.reset();
-            return {FileFault::kLink, WindowsErrorText(ERROR_CANT_ACCESS_FILE)};
-        }
-        return {};
+        return Unlinked(handle, file);
     }
 
     FileOutcome Truncate(OpenFile& file) override {
