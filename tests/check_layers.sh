@@ -32,9 +32,10 @@ library_used="cdafields base text disc titles database lookup"
 cdainfo_rules=(
   "cdafields" "base" "text" "disc" "titles" "database" "lookup"
   "system        $library_used"
-  "plugin_host   $library_used system"
-  "disc_command  $library_used system plugin_host"
-  "command_line  $library_used system plugin_host disc_command"
+  "output        $library_used system"
+  "plugin_host   $library_used system output"
+  "disc_command  $library_used system output plugin_host"
+  "command_line  $library_used system output plugin_host disc_command"
 )
 # Headers only the system's layer may include: the operating system's, and the web and hash
 # libraries'.

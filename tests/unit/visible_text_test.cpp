@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "plugin_host/visible_text.h"
+#include "output/visible_text.h"
 
 namespace cdainfo {
 namespace {

@@ -4,8 +4,8 @@
 
 #include "database/database_edit.h"
 #include "disc_command/database_file.h"
-#include "plugin_host/say.h"
-#include "plugin_host/visible_text.h"
+#include "output/say.h"
+#include "output/visible_text.h"
 #include "system/system_text.h"
 
 namespace cdainfo {

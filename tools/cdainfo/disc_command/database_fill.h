@@ -9,7 +9,7 @@
 #include "database/disc_section.h"
 #include "disc_command/disc_report.h"
 #include "disc_command/disc_titles.h"
-#include "plugin_host/json_document.h"
+#include "output/json_document.h"
 
 namespace cdainfo {
 

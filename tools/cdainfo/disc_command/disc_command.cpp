@@ -17,7 +17,7 @@
 #include "disc_command/disc_tracks.h"
 #include "lookup/musicbrainz_client.h"
 #include "plugin_host/file_error_reason.h"
-#include "plugin_host/say.h"
+#include "output/say.h"
 #include "system/service_transport.h"
 #include "system/system_text.h"
 #include "titles/release_section.h"

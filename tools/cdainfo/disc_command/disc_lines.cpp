@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "plugin_host/json_document.h"
+#include "output/json_document.h"
 
 namespace cdainfo {
 

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "plugin_host/json_document.h"
-#include "plugin_host/visible_text.h"
+#include "output/json_document.h"
+#include "output/visible_text.h"
 #include "text/number_text.h"
 
 namespace cdainfo {

@@ -9,7 +9,7 @@
 #include "disc/disc_track.h"
 #include "disc/table_of_contents.h"
 #include "disc_command/disc_tracks.h"
-#include "plugin_host/json_document.h"
+#include "output/json_document.h"
 
 namespace cdainfo {
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "plugin_host/visible_text.h"
+#include "output/visible_text.h"
 #include "system/system_console.h"
 #include "system/system_text.h"
 #include "titles/title_source.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "database/database_writer.h"
-#include "plugin_host/json_document.h"
+#include "output/json_document.h"
 #include "titles/release.h"
 #include "titles/release_matching.h"
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "plugin_host/visible_text.h"
+#include "output/visible_text.h"
 
 namespace cdainfo {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin_host/json_document.h"
+#include "output/json_document.h"
 #include "plugin_host/plugin_library.h"
 
 namespace cdainfo {

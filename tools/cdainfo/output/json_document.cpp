@@ -1,4 +1,4 @@
-#include "plugin_host/json_document.h"
+#include "output/json_document.h"
 
 #include "text/utf8_sequence.h"
 

@@ -1,4 +1,4 @@
-#include "plugin_host/visible_text.h"
+#include "output/visible_text.h"
 
 namespace cdainfo {
 

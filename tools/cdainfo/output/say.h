@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "plugin_host/visible_text.h"
+#include "output/visible_text.h"
 #include "system/system_text.h"
 
 namespace cdainfo {
