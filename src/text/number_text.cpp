@@ -47,4 +47,20 @@ NumberText HexText(std::uint32_t value) {
     return Render(value, 16, 1, false);
 }
 
+bool ReadWholeNumber(std::string_view text, std::uint64_t least, std::uint64_t most,
+                     std::uint64_t& value) {
+    std::uint64_t number = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9' || number > most) {
+            return false;
+        }
+        number = number * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (text.empty() || number < least || number > most) {
+        return false;
+    }
+    value = number;
+    return true;
+}
+
 }  // namespace cdafields

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace cdafields {
 
@@ -20,6 +21,12 @@ NumberText DecimalText(std::int64_t value);
 
 // Uppercase hexadecimal digits of `value` without leading zeros: 1 to 8 characters.
 NumberText HexText(std::uint32_t value);
+
+// The number `text` gives in decimal digits alone (no sign, blank or other character), when it
+// is from `least` to `most`; false for anything else, an empty text and any number of digits
+// above `most` included. `most` is below 10^18, so that no count of digits overflows.
+bool ReadWholeNumber(std::string_view text, std::uint64_t least, std::uint64_t most,
+                     std::uint64_t& value);
 
 // A disc serial wherever it names the disc: field 0, the section of the CD player database and
 // cdainfo's reports. One text, so that a section typed from a report is the one field 8 reads.

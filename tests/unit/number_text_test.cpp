@@ -46,6 +46,34 @@ TEST(NumberText, HexText) {
     }
 }
 
+TEST(NumberText, ReadWholeNumber) {
+    const struct {
+        const char* text;
+        std::uint64_t least, most;
+        bool read;
+        std::uint64_t value;
+    } cases[] = {
+        {"1", 1, 600, true, 1},
+        {"600", 1, 600, true, 600},
+        {"0600", 1, 600, true, 600},
+        {"601", 1, 600, false, 0},
+        {"0", 1, 600, false, 0},
+        {"", 0, 600, false, 0},
+        {"15s", 1, 600, false, 0},
+        {"-5", 0, 600, false, 0},
+        {" 5", 0, 600, false, 0},
+        {"+5", 0, 600, false, 0},
+        {"99999999999999999999999999", 1, 600, false, 0},
+        {"3", 1, 3, true, 3},
+        {"4", 1, 3, false, 0},
+    };
+    for (const auto& c : cases) {
+        std::uint64_t value = 77;
+        EXPECT_EQ(c.read, ReadWholeNumber(c.text, c.least, c.most, value)) << c.text;
+        EXPECT_EQ(c.read ? c.value : 77, value) << c.text;
+    }
+}
+
 TEST(CopyToHost, CutsAtCapacityAndAtTheFirstNul) {
     struct Case {
         const char* text;

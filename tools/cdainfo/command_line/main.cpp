@@ -1,12 +1,8 @@
 // cdainfo: a command-line host for the plugin. It loads the library as a file manager would
 // and prints every field, in every unit, of the track files it is given. It writes only when
 // asked to fill the CD player database (--fill).
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <iostream>
 #include <new>
 #include <string>
@@ -15,18 +11,15 @@
 #include "command_line/elevation.h"
 #include "command_line/options.h"
 #include "command_line/own_console.h"
-#include "disc_command/database_fill.h"
 #include "disc_command/disc_command.h"
 #include "disc_command/disc_lines.h"
-#include "lookup/service_address.h"
 #include "output/say.h"
 #include "output/visible_text.h"
-#include "plugin_host/file_error_reason.h"
+#include "plugin_host/named_files.h"
 #include "plugin_host/plugin_choice.h"
 #include "plugin_host/report.h"
 #include "system/standard_output.h"
 #include "system/system_console.h"
-#include "system/system_digest.h"
 #include "system/system_elevation.h"
 
 namespace {
@@ -44,9 +37,9 @@ int UsageError(const std::string& message) {
 }
 
 // A failure after a fill wrote the database must not read as if nothing was written.
-void SayWhatWasWritten() {
-    if (!cdainfo::WrittenDatabase().empty()) {
-        Say(cdainfo::WrittenDatabase() + ": the disc's section was written all the same");
+void SayWhatWasWritten(const cdainfo::DiscRun& run) {
+    if (!run.writtenDatabase.empty()) {
+        Say(run.writtenDatabase + ": the disc's section was written all the same");
     }
 }
 
@@ -58,14 +51,9 @@ bool FlushOutput() {
         const int why = errno;
         Say(std::string("cannot write to standard output: ") +
             (why != 0 ? std::strerror(why) : "write error"));
-        SayWhatWasWritten();
         return false;
     }
     return true;
-}
-
-int Finish(int status) {
-    return FlushOutput() ? status : 2;
 }
 
 // A refusal of a run whose command line is right; with --tsv its outcome line goes last on
@@ -75,95 +63,9 @@ int RefuseRun(const cdainfo::Options& options, const std::string& message) {
     if (!options.tsv) {
         return status;
     }
-    cdainfo::PrintOutcomeLine(std::cout, {status, "failed", cdainfo::SystemTextToUtf8(message)});
-    return Finish(status);
-}
-
-// Whether a file of a folder is one a host would ask the plugin about, as its detection
-// expression says: a name ending in ".cda" in any letter case and exactly 44 bytes.
-bool LooksLikeTrackFile(const std::filesystem::directory_entry& entry) {
-    constexpr std::uintmax_t kRecordSize = 44;
-    std::string extension = entry.path().extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    std::error_code code;
-    return extension == ".cda" && entry.file_size(code) == kRecordSize && !code;
-}
-
-// A named folder stands for its files, in name order, and one without any says so on standard
-// error; anything else is passed on as named, so that a missing file is reported by the plugin
-// like any other. With `onlyTracks` a folder stands only for the files a host would ask about,
-// and `passedOver` counts the others. A folder that cannot be listed is an error: false, with
-// `error` saying which and why.
-bool ExpandArguments(const std::vector<std::string>& names, bool onlyTracks,
-                     std::vector<std::string>& files, int& passedOver, std::string& error) {
-    namespace fs = std::filesystem;
-    for (const std::string& name : names) {
-        std::error_code code;
-        if (!fs::is_directory(name, code)) {
-            files.push_back(name);
-            continue;
-        }
-        std::vector<std::string> inside;
-        bool subfolders = false;
-        fs::directory_iterator entry(name, code);
-        for (; !code && entry != fs::directory_iterator(); entry.increment(code)) {
-            std::error_code ignored;  // an entry that cannot be looked at is no track file
-            if (!entry->is_regular_file(ignored)) {
-                subfolders = subfolders || entry->is_directory(ignored);
-            } else if (onlyTracks && !LooksLikeTrackFile(*entry)) {
-                ++passedOver;
-            } else {
-                inside.push_back(entry->path().string());
-            }
-        }
-        if (code) {
-            error = name + ": cannot list the folder (" + code.message() + ")";
-            return false;
-        }
-        if (inside.empty() && !onlyTracks) {
-            Say(name + ": no files in this folder (" +
-                (subfolders ? "only subfolders, which cdainfo does not read" : "it is empty") +
-                ")");
-        }
-        std::sort(inside.begin(), inside.end());
-        files.insert(files.end(), inside.begin(), inside.end());
-    }
-    return true;
-}
-
-// The first of the option's value, the environment variable's and the fallback that is given.
-std::string FirstGiven(const std::string& option, const char* variable, const char* fallback) {
-    if (!option.empty()) {
-        return option;
-    }
-    const char* value = std::getenv(variable);
-    return value != nullptr && *value != '\0' ? value : fallback;
-}
-
-// The web service's address and the User-Agent, from the options, the environment or the
-// defaults; false, with `error` naming where the bad value came from, when one is unusable.
-bool SetUpService(const cdainfo::Options& options, cdainfo::DiscOptions& disc, std::string& error) {
-    namespace lookup = cdafields::lookup;
-    disc.serviceAddress = FirstGiven(options.serviceAddress, "CDAFIELDS_MUSICBRAINZ_URL",
-                                     lookup::kDefaultServiceAddress);
-    const std::string contact = FirstGiven(options.contact, "CDAFIELDS_CONTACT", "cdafields");
-    std::string why;
-    if (!lookup::CheckServiceAddress(disc.serviceAddress, why)) {
-        error =
-            (options.serviceAddress.empty() ? "CDAFIELDS_MUSICBRAINZ_URL " : "--musicbrainz-url ") +
-            disc.serviceAddress + ": " + why;
-        return false;
-    }
-    if (!lookup::CheckContact(contact, why)) {
-        error = std::string(options.contact.empty() ? "CDAFIELDS_CONTACT" : "--contact") +
-                " cannot go into the User-Agent: " + why;
-        return false;
-    }
-    disc.userAgent = lookup::UserAgent(CDAFIELDS_VERSION, contact);
-    disc.timeoutSeconds = options.timeoutSeconds;
-    disc.saveAnswer = options.saveAnswer;
-    return true;
+    cdainfo::PrintOutcomeLine(
+        std::cout, {cdainfo::RunOutcome::kFailed, status, cdainfo::SystemTextToUtf8(message)});
+    return FlushOutput() ? status : 2;
 }
 
 // Exit status 2 when there is no plugin to load: then a report could not be made either,
@@ -207,88 +109,54 @@ int RunAgainElevated(const std::string& chosenRelease) {
     return 2;
 }
 
+// Every field, in every unit, of the files named: exit status 1 when one gives FileError, said
+// with why on standard error.
 int ShowReport(const cdainfo::Options& options) {
-    const cdainfo::PluginChoice choice = cdainfo::ChoosePlugin(options.plugin);
-    if (choice.path.empty()) {
-        return RefuseRun(options, cdainfo::NoPluginFound(choice));
+    std::string path, error;
+    const auto plugin = cdainfo::LoadChosenPlugin(options.plugin, path, error);
+    if (!plugin) {
+        return Refuse(error);
     }
-    std::string error;
-    const auto plugin = cdainfo::OpenPlugin(choice.path, error);
+    if (options.detect && !options.json) {
+        cdainfo::PrintDetectString(std::cout, *plugin);
+    }
+    cdainfo::NamedFiles named;
+    if (!cdainfo::ExpandArguments(options.names, false, named, error)) {
+        return Refuse(error);
+    }
+    const cdainfo::FieldsReport report = cdainfo::QueryFiles(*plugin, named.files);
+    cdainfo::PrintReport(std::cout, *plugin, report, options.json, options.detect);
+    return FlushOutput() ? cdainfo::SayFileErrors(report) : 2;
+}
+
+// The discs the files make, with their titles and the fill when asked.
+int RunDisc(const cdainfo::Options& options, cdainfo::DiscRun& run) {
+    std::string path, error;
+    const auto plugin = cdainfo::LoadChosenPlugin(options.plugin, path, error);
     if (!plugin) {
         return RefuseRun(options, error);
     }
-    char expression[256] = {};
-    plugin->GetDetectString(expression, sizeof expression);
     if (options.detect && !options.json) {
-        std::cout << cdainfo::VisibleText(expression) << '\n';
+        cdainfo::PrintDetectString(std::cout, *plugin);
     }
-
-    std::vector<std::string> files;
-    int passedOver = 0;
-    if (!ExpandArguments(options.names, options.disc, files, passedOver, error)) {
+    cdainfo::NamedFiles named;
+    if (!cdainfo::ExpandArguments(options.names, true, named, error)) {
         return RefuseRun(options, error);
     }
-    if (options.disc) {
-        cdainfo::DiscOptions disc;
-        disc.json = options.json;
-        disc.tsv = options.tsv;
-        disc.enhanced = options.enhanced;
-        disc.from = options.from;
-        disc.release = options.release;
-        disc.force = options.force;
-        disc.fill = options.fill;
-        disc.fillOptions = {options.database, options.replace, options.dryRun};
-        disc.pluginPath = choice.path;
-        disc.passedOver = passedOver;
-        disc.musicBrainz = options.musicBrainz;
-        if (options.musicBrainz && !SetUpService(options, disc, error)) {
-            return RefuseRun(options, error + " (see cdainfo --help)");
-        }
-        const cdafields::disc::DigestServices* digest = cdainfo::PlatformDigest(error);
-        if (digest == nullptr) {
-            return RefuseRun(options, error);
-        }
-        // With --tsv or --json a script reads the output: it chooses among releases itself.
-        const cdainfo::ConsoleFacts console = cdainfo::CurrentConsole();
-        disc.askRelease =
-            !options.json && !options.tsv && console.inputIsTerminal && console.outputIsTerminal;
-        cdainfo::DiscRun run;
-        const int status =
-            Finish(cdainfo::RunDiscCommand(*plugin, files, disc, *digest, std::cout, run));
-        if (!cdainfo::ShouldAskForElevation(options, run.folderDenied, cdainfo::SystemCanElevate(),
-                                            cdainfo::ProcessIsElevated())) {
-            return status;
-        }
-        return RunAgainElevated(run.chosenRelease);
-    }
-    const std::vector<cdainfo::Column> columns = cdainfo::WalkCatalogue(*plugin);
-    std::vector<cdainfo::FileReport> reports;
-    for (const std::string& file : files) {
-        reports.push_back(cdainfo::QueryFile(*plugin, columns, file));
-    }
-    if (options.json && options.detect) {
-        cdainfo::PrintJsonWithDetectString(std::cout, expression, columns, reports);
-    } else if (options.json) {
-        cdainfo::PrintJson(std::cout, columns, reports);
-    } else {
-        cdainfo::PrintTable(std::cout, columns, reports);
-    }
+    int status = cdainfo::RunDiscCommand(*plugin, path, named, options, std::cout, run);
     if (!FlushOutput()) {
-        return 2;
+        SayWhatWasWritten(run);
+        status = 2;
     }
-    bool anyFileError = false;
-    for (const cdainfo::FileReport& report : reports) {
-        if (report.fileError) {
-            const std::string shown = report.file.empty() ? "\"\"" : report.file;
-            Say(shown + ": " + cdainfo::FileErrorReason(report.file));
-            anyFileError = true;
-        }
+    if (!cdainfo::ShouldAskForElevation(options, run.folderDenied, cdainfo::SystemCanElevate(),
+                                        cdainfo::ProcessIsElevated())) {
+        return status;
     }
-    return anyFileError ? 1 : 0;
+    return RunAgainElevated(run.chosenRelease);
 }
 
-// `options` is left as it was until the command line is found right.
-int Run(int argc, char** argv, cdainfo::Options& options) {
+// `options` and `run` are left as they were until the command line is found right.
+int Run(int argc, char** argv, cdainfo::Options& options, cdainfo::DiscRun& run) {
     cdainfo::Options parsed;
     std::string error;
     if (!cdainfo::ParseOptions(argc, argv, parsed, error)) {
@@ -298,13 +166,13 @@ int Run(int argc, char** argv, cdainfo::Options& options) {
     switch (options.mode) {
         case cdainfo::Mode::Help:
             std::cout << cdainfo::UsageText();
-            return Finish(0);
+            return FlushOutput() ? 0 : 2;
         case cdainfo::Mode::Version:
             return ShowVersion(options);
         case cdainfo::Mode::Report:
             break;
     }
-    return ShowReport(options);
+    return options.disc ? RunDisc(options, run) : ShowReport(options);
 }
 
 }  // namespace
@@ -315,12 +183,13 @@ int Run(int argc, char** argv, cdainfo::Options& options) {
 int main(int argc, char** argv) {
     cdainfo::BufferStandardOutput();
     cdainfo::Options options;
+    cdainfo::DiscRun run;
     int status = 2;
     try {
-        status = Run(argc, argv, options);
+        status = Run(argc, argv, options, run);
     } catch (const std::bad_alloc&) {
         status = RefuseRun(options, "out of memory");
-        SayWhatWasWritten();
+        SayWhatWasWritten(run);
     }
     // Started from a button, the window closes with cdainfo: the words stay until a key.
     if (cdainfo::OwnsItsConsole(cdainfo::CurrentConsole())) {

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+
+#include "text/number_text.h"
 
 namespace cdainfo {
 
@@ -46,97 +49,151 @@ constexpr char kFillMisfit[] = "--db, --replace and --dry-run go with --fill";
 constexpr char kLinesMisfit[] = "--tsv goes with --from or --musicbrainz";
 
 // One option of the command line. The parser takes options by this table, the usage shows
-// their lines in its order, and the checks of which options go together read it in that order.
+// their lines in its order, and every check of an option reads it: the options it needs one
+// of, the one it never goes with, and the range of a number, in the table's order. A row is
+// made by the function of its kind below, then With and Not.
 struct Flag {
     const char* name;
-    const char* value;           // the value's name in the usage; null for a switch
-    const char* valueWhat;       // what the value is, for the usage error
-    std::string Options::*text;  // where an option with a value keeps it
-    bool Options::*on;           // where a switch is kept
-    Mode mode;                   // the mode it chooses; Mode::Report for any other option
-    const char* goesWith;        // the options, one of which it needs; null for none
-    const char* misfit;          // the usage error when none of them is given
-    const char* notWith;         // an option it never goes with; null for none
-    const char* help;            // its lines in the usage, each after the first indented
+    const char* help;                      // its lines in the usage, each after the first indented
+    Mode mode = Mode::Report;              // the mode it chooses; Mode::Report for any other option
+    bool Options::*on = nullptr;           // where a switch is kept
+    const char* value = nullptr;           // the value's name in the usage; null for a switch
+    const char* valueWhat = nullptr;       // what the value is, for the usage error
+    std::string Options::*text = nullptr;  // where a value is kept as given
+    long Options::*number = nullptr;       // where a value that is a whole number is kept
+    long least = 0;                        // and its range
+    long most = 0;
+    const char* goesWith = nullptr;  // the options, one of which it needs; null for none
+    const char* misfit = nullptr;    // the usage error when none of them is given
+    const char* notWith = nullptr;   // an option it never goes with; null for none
+
+    constexpr Flag With(const char* options, const char* error) const {
+        Flag flag = *this;
+        flag.goesWith = options;
+        flag.misfit = error;
+        return flag;
+    }
+    constexpr Flag Not(const char* option) const {
+        Flag flag = *this;
+        flag.notWith = option;
+        return flag;
+    }
+    bool TakesValue() const { return value != nullptr; }
 };
 
-const Flag kFlags[] = {
-    {"--plugin", "PATH", "a path", &Options::plugin, nullptr, Mode::Report, nullptr, nullptr,
-     nullptr,
-     "the plugin library to load (or --plugin=PATH); without it, the first\n"
-     "found beside cdainfo or where the packages and make install put it"},
-    {"--json", nullptr, nullptr, nullptr, &Options::json, Mode::Report, nullptr, nullptr, nullptr,
-     "JSON instead of a table, always UTF-8 (U+FFFD for bytes that are not)"},
-    {"--detect", nullptr, nullptr, nullptr, &Options::detect, Mode::Report, nullptr, nullptr,
-     nullptr, "print the plugin's detection expression (with --json: in the document)"},
-    {"--version", nullptr, nullptr, nullptr, nullptr, Mode::Version, nullptr, nullptr, nullptr,
-     "print the version and the plugin a report would load, and load it:\n"
-     "exit status 2 when none is found (\"plugin: none found\") or it cannot\n"
-     "be loaded"},
-    {"--disc", nullptr, nullptr, nullptr, &Options::disc, Mode::Report, nullptr, nullptr, nullptr,
-     "sort the track files into discs and print each disc's tracks, table of\n"
-     "contents, MusicBrainz and freedb disc IDs, MusicBrainz look-up address\n"
-     "and CD player database entry"},
-    {"--enhanced", nullptr, nullptr, nullptr, &Options::enhanced, Mode::Report, "--disc",
-     "--enhanced goes with --disc", nullptr,
-     "with --disc: an enhanced CD (a data session after the audio): the\n"
-     "lead-out 11400 frames earlier, and no freedb ID (it counts the data track)"},
-    {"--from", "FILE", "a file", &Options::from, nullptr, Mode::Report, "--disc", kTitlesMisfit,
-     "--musicbrainz",
-     "with --disc: the disc's titles from FILE, a MusicBrainz web-service JSON\n"
-     "document (disc ID, TOC or release lookup) or an xmcd/CDDB entry"},
-    {"--musicbrainz", nullptr, nullptr, nullptr, &Options::musicBrainz, Mode::Report, "--disc",
-     kTitlesMisfit, nullptr,
-     "with --disc: the disc's titles from the MusicBrainz web service, asked\n"
-     "for the disc ID, then the table of contents (nothing else is sent)"},
-    {"--contact", "TEXT", "a contact", &Options::contact, nullptr, Mode::Report, "--musicbrainz",
-     kServiceMisfit, nullptr,
-     "with --musicbrainz: your e-mail or web address, for the User-Agent the\n"
-     "service asks for (or CDAFIELDS_CONTACT)"},
-    {"--timeout", "SECONDS", "a number of seconds", &Options::timeout, nullptr, Mode::Report,
-     "--musicbrainz", kServiceMisfit, nullptr,
-     "with --musicbrainz: give up a request after this long (default 15),\n"
-     "and the whole lookup after four times it"},
-    {"--musicbrainz-url", "URL", "an address", &Options::serviceAddress, nullptr, Mode::Report,
-     "--musicbrainz", kServiceMisfit, nullptr,
-     "with --musicbrainz: another address of the service, up to\n"
-     "/ws/2 (or CDAFIELDS_MUSICBRAINZ_URL); http:// only this way"},
-    {"--save-answer", "FILE", "a file", &Options::saveAnswer, nullptr, Mode::Report,
-     "--musicbrainz", kServiceMisfit, nullptr,
-     "with --musicbrainz: write the service's answer the titles came from\n"
-     "to FILE (none for a disc it does not know), for --from to read again\n"
-     "without a second lookup"},
-    {"--release", "MBID", "an MBID", &Options::release, nullptr, Mode::Report,
-     "--from --musicbrainz", kTitlesMisfit, nullptr,
-     "with --from or --musicbrainz: the release to take when several match"},
-    {"--force", nullptr, nullptr, nullptr, &Options::force, Mode::Report, "--from --musicbrainz",
-     kTitlesMisfit, nullptr,
-     "with --from or --musicbrainz: take titles that do not match the disc"},
-    {"--fill", nullptr, nullptr, nullptr, &Options::fill, Mode::Report, "--from --musicbrainz",
-     "--fill needs the titles: --from FILE or --musicbrainz", nullptr,
-     "with --from or --musicbrainz: write the titles into the CD player\n"
-     "database as the disc's section, the whole file replaced at once;\n"
-     "every other byte stays"},
-    {"--db", "PATH", "a path", &Options::database, nullptr, Mode::Report, "--fill", kFillMisfit,
-     nullptr,
-     "with --fill: the database to write; without it, the plugin's own\n"
-     "(beside the library on Linux, in the Windows folder on Windows)"},
-    {"--replace", nullptr, nullptr, nullptr, &Options::replace, Mode::Report, "--fill", kFillMisfit,
-     nullptr, "with --fill: replace the section the disc has already"},
-    {"--dry-run", nullptr, nullptr, nullptr, &Options::dryRun, Mode::Report, "--fill", kFillMisfit,
-     nullptr, "with --fill: print the section and its file, write nothing"},
-    {"--tsv", nullptr, nullptr, nullptr, &Options::tsv, Mode::Report, "--from --musicbrainz",
-     kLinesMisfit, "--json",
-     "with --from or --musicbrainz: lines of TAB-separated fields for a\n"
-     "script instead of the table, UTF-8, a backslash as \\\\, each byte of a\n"
-     "control character or of U+2028/U+2029 as \\xHH: for each release\n"
-     "found \"release\", MBID, title, artist, date, country, medium/media,\n"
-     "tracks; last \"outcome\", the exit status, a word (added, replaced,\n"
-     "would-add, would-replace, exists, busy, chosen, several,\n"
-     "none, unidentified, failed) and its detail (the database, or why)"},
-    {"--help", nullptr, nullptr, nullptr, nullptr, Mode::Help, nullptr, nullptr, nullptr,
-     "print this text"},
+constexpr Flag ModeFlag(const char* name, Mode mode, const char* help) {
+    Flag flag{name, help};
+    flag.mode = mode;
+    return flag;
+}
+
+constexpr Flag Switch(const char* name, bool Options::*on, const char* help) {
+    Flag flag{name, help};
+    flag.on = on;
+    return flag;
+}
+
+constexpr Flag Text(const char* name, const char* value, const char* what,
+                    std::string Options::*text, const char* help) {
+    Flag flag{name, help};
+    flag.value = value;
+    flag.valueWhat = what;
+    flag.text = text;
+    return flag;
+}
+
+// A whole number of `what`, from `least` to `most`.
+constexpr Flag Number(const char* name, const char* value, const char* what, long Options::*number,
+                      long least, long most, const char* help) {
+    Flag flag{name, help};
+    flag.value = value;
+    flag.valueWhat = what;
+    flag.number = number;
+    flag.least = least;
+    flag.most = most;
+    return flag;
+}
+
+constexpr Flag kFlags[] = {
+    Text("--plugin", "PATH", "a path", &Options::plugin,
+         "the plugin library to load (or --plugin=PATH); without it, the first\n"
+         "found beside cdainfo or where the packages and make install put it"),
+    Switch("--json", &Options::json,
+           "JSON instead of a table, always UTF-8 (U+FFFD for bytes that are not)"),
+    Switch("--detect", &Options::detect,
+           "print the plugin's detection expression (with --json: in the document)"),
+    ModeFlag("--version", Mode::Version,
+             "print the version and the plugin a report would load, and load it:\n"
+             "exit status 2 when none is found (\"plugin: none found\") or it cannot\n"
+             "be loaded"),
+    Switch("--disc", &Options::disc,
+           "sort the track files into discs and print each disc's tracks, table of\n"
+           "contents, MusicBrainz and freedb disc IDs, MusicBrainz look-up address\n"
+           "and CD player database entry"),
+    Switch("--enhanced", &Options::enhanced,
+           "with --disc: an enhanced CD (a data session after the audio): the\n"
+           "lead-out 11400 frames earlier, and no freedb ID (it counts the data track)")
+        .With("--disc", "--enhanced goes with --disc"),
+    Text("--from", "FILE", "a file", &Options::from,
+         "with --disc: the disc's titles from FILE, a MusicBrainz web-service JSON\n"
+         "document (disc ID, TOC or release lookup) or an xmcd/CDDB entry")
+        .With("--disc", kTitlesMisfit)
+        .Not("--musicbrainz"),
+    Switch("--musicbrainz", &Options::musicBrainz,
+           "with --disc: the disc's titles from the MusicBrainz web service, asked\n"
+           "for the disc ID, then the table of contents (nothing else is sent)")
+        .With("--disc", kTitlesMisfit),
+    Text("--contact", "TEXT", "a contact", &Options::contact,
+         "with --musicbrainz: your e-mail or web address, for the User-Agent the\n"
+         "service asks for (or CDAFIELDS_CONTACT)")
+        .With("--musicbrainz", kServiceMisfit),
+    Number("--timeout", "SECONDS", "seconds", &Options::timeoutSeconds, 1, 600,
+           "with --musicbrainz: give up a request after this long (default 15),\n"
+           "and the whole lookup after four times it")
+        .With("--musicbrainz", kServiceMisfit),
+    Text("--musicbrainz-url", "URL", "an address", &Options::serviceAddress,
+         "with --musicbrainz: another address of the service, up to\n"
+         "/ws/2 (or CDAFIELDS_MUSICBRAINZ_URL); http:// only this way")
+        .With("--musicbrainz", kServiceMisfit),
+    Text("--save-answer", "FILE", "a file", &Options::saveAnswer,
+         "with --musicbrainz: write the service's answer the titles came from\n"
+         "to FILE (none for a disc it does not know), for --from to read again\n"
+         "without a second lookup")
+        .With("--musicbrainz", kServiceMisfit),
+    Text("--release", "MBID", "an MBID", &Options::release,
+         "with --from or --musicbrainz: the release to take when several match")
+        .With("--from --musicbrainz", kTitlesMisfit),
+    Switch("--force", &Options::force,
+           "with --from or --musicbrainz: take titles that do not match the disc")
+        .With("--from --musicbrainz", kTitlesMisfit),
+    Switch("--fill", &Options::fill,
+           "with --from or --musicbrainz: write the titles into the CD player\n"
+           "database as the disc's section, the whole file replaced at once;\n"
+           "every other byte stays")
+        .With("--from --musicbrainz", "--fill needs the titles: --from FILE or --musicbrainz"),
+    Text("--db", "PATH", "a path", &Options::database,
+         "with --fill: the database to write; without it, the plugin's own\n"
+         "(beside the library on Linux, in the Windows folder on Windows)")
+        .With("--fill", kFillMisfit),
+    Switch("--replace", &Options::replace, "with --fill: replace the section the disc has already")
+        .With("--fill", kFillMisfit),
+    Switch("--dry-run", &Options::dryRun,
+           "with --fill: print the section and its file, write nothing")
+        .With("--fill", kFillMisfit),
+    Switch("--tsv", &Options::tsv,
+           "with --from or --musicbrainz: lines of TAB-separated fields for a\n"
+           "script instead of the table, UTF-8, a backslash as \\\\, each byte of a\n"
+           "control character or of U+2028/U+2029 as \\xHH: for each release\n"
+           "found \"release\", MBID, title, artist, date, country, medium/media,\n"
+           "tracks; last \"outcome\", the exit status, a word (added, replaced,\n"
+           "would-add, would-replace, exists, busy, chosen, several,\n"
+           "none, unidentified, failed) and its detail (the database, or why)")
+        .With("--from --musicbrainz", kLinesMisfit)
+        .Not("--json"),
+    ModeFlag("--help", Mode::Help, "print this text"),
 };
+
+constexpr std::size_t kFlagCount = sizeof kFlags / sizeof kFlags[0];
 
 // Where the usage puts an option's help: after its name and value, or two blanks after a
 // longer one; its further lines start there too.
@@ -151,39 +208,44 @@ const Flag* FindFlag(const std::string& name) {
     return nullptr;
 }
 
-bool Given(const Flag& flag, const Options& options) {
-    if (flag.text != nullptr) {
-        return !(options.*flag.text).empty();
-    }
-    return flag.on != nullptr && options.*flag.on;
+std::size_t IndexOf(const Flag& flag) {
+    return static_cast<std::size_t>(&flag - kFlags);
 }
 
-// Whether one of the space-separated option names in `names` was given.
-bool AnyGiven(const std::string& names, const Options& options) {
-    std::size_t start = 0;
-    while (start < names.size()) {
-        const std::size_t end = std::min(names.find(' ', start), names.size());
-        const Flag* flag = FindFlag(names.substr(start, end - start));
-        if (flag != nullptr && Given(*flag, options)) {
-            return true;
+// What the parser saw of each option of the table, by its row.
+struct Seen {
+    bool given[kFlagCount] = {};
+    std::string values[kFlagCount];  // each value as given
+
+    // Whether one of the space-separated option names in `names` was given.
+    bool AnyOf(const std::string& names) const {
+        std::size_t start = 0;
+        while (start < names.size()) {
+            const std::size_t end = std::min(names.find(' ', start), names.size());
+            const Flag* flag = FindFlag(names.substr(start, end - start));
+            if (flag != nullptr && given[IndexOf(*flag)]) {
+                return true;
+            }
+            start = end + 1;
         }
-        start = end + 1;
+        return false;
     }
-    return false;
-}
+};
 
 // The value of `flag`, an option with a value, at argv[i], moving `i` past it. False when the
 // argument is not this option; `error` set when it is, but without a usable value or given a
 // second time.
-bool TakeValue(int argc, const char* const* argv, int& i, const Flag& flag, Options& options,
+bool TakeValue(int argc, const char* const* argv, int& i, const Flag& flag, Seen& seen,
                std::string& error) {
     const std::string arg = argv[i];
     const std::string name = flag.name;
     const std::string joined = name + "=";
+    const std::string what =
+        flag.number != nullptr ? std::string("a number of ") + flag.valueWhat : flag.valueWhat;
     std::string value;
     if (arg == name) {
         if (i + 1 == argc) {
-            error = name + " needs " + flag.valueWhat;
+            error = name + " needs " + what;
             return true;
         }
         value = argv[++i];
@@ -192,20 +254,38 @@ bool TakeValue(int argc, const char* const* argv, int& i, const Flag& flag, Opti
     } else {
         return false;
     }
-    std::string& slot = options.*flag.text;
+    std::string& slot = seen.values[IndexOf(flag)];
     if (value.empty()) {
-        error = name + " needs " + flag.valueWhat + ", not an empty one";
+        error = name + " needs " + what + ", not an empty one";
     } else if (!slot.empty()) {
         error = name + " given twice: " + slot + " and " + value;
     } else {
         slot = value;
+        seen.given[IndexOf(flag)] = true;
     }
     return true;
 }
 
-// What the mode does not take, or empty when the options fit it. `extra` is the first argument
-// other than the mode's own, `extraBesidesPlugin` the first other than those and --plugin.
-std::string Misfit(const Options& options, const std::string& extra,
+// What is wrong with `flag`'s value, or empty with the value kept in `options`.
+std::string Keep(const Flag& flag, const std::string& value, Options& options) {
+    if (flag.text != nullptr) {
+        options.*flag.text = value;
+        return std::string();
+    }
+    std::uint64_t number = 0;
+    if (!cdafields::ReadWholeNumber(value, static_cast<std::uint64_t>(flag.least),
+                                    static_cast<std::uint64_t>(flag.most), number)) {
+        return std::string(flag.name) + " takes a whole number of " + flag.valueWhat + " from " +
+               std::to_string(flag.least) + " to " + std::to_string(flag.most) + ", not " + value;
+    }
+    options.*flag.number = static_cast<long>(number);
+    return std::string();
+}
+
+// What the mode does not take, or what does not go together, or empty when the options fit.
+// `extra` is the first argument other than the mode's own, `extraBesidesPlugin` the first other
+// than those and --plugin.
+std::string Misfit(const Options& options, const Seen& seen, const std::string& extra,
                    const std::string& extraBesidesPlugin) {
     if (options.mode == Mode::Help && !extra.empty()) {
         return "--help takes nothing else, not " + extra;
@@ -217,14 +297,27 @@ std::string Misfit(const Options& options, const std::string& extra,
         return "no file or folder named";
     }
     for (const Flag& flag : kFlags) {
-        if (!Given(flag, options)) {
+        if (!seen.given[IndexOf(flag)]) {
             continue;
         }
-        if (flag.goesWith != nullptr && !AnyGiven(flag.goesWith, options)) {
+        if (flag.goesWith != nullptr && !seen.AnyOf(flag.goesWith)) {
             return flag.misfit;
         }
-        if (flag.notWith != nullptr && AnyGiven(flag.notWith, options)) {
+        if (flag.notWith != nullptr && seen.AnyOf(flag.notWith)) {
             return std::string(flag.name) + " and " + flag.notWith + " do not go together";
+        }
+    }
+    return std::string();
+}
+
+// Each value kept where the table says, or what is wrong with the first that cannot be.
+std::string KeepValues(const Seen& seen, Options& options) {
+    for (const Flag& flag : kFlags) {
+        if (seen.given[IndexOf(flag)] && flag.TakesValue()) {
+            if (std::string error = Keep(flag, seen.values[IndexOf(flag)], options);
+                !error.empty()) {
+                return error;
+            }
         }
     }
     return std::string();
@@ -251,35 +344,15 @@ std::string UsageText() {
     return usage + kStatuses;
 }
 
-namespace {
-
-// What is wrong with a --timeout value, or empty with `seconds` set.
-std::string TimeoutMisfit(const std::string& text, long& seconds) {
-    long value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9' || value > 600) {
-            value = 0;
-            break;
-        }
-        value = value * 10 + (c - '0');
-    }
-    if (value < 1 || value > 600) {
-        return "--timeout takes a whole number of seconds from 1 to 600, not " + text;
-    }
-    seconds = value;
-    return std::string();
-}
-
-}  // namespace
-
 bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
+    Seen seen;
     std::string modeFlag;  // the option that chose a mode other than the report, as given
     std::string extra, extraBesidesPlugin;
     for (int i = 1; i < argc && error.empty(); ++i) {
         const std::string arg = argv[i];
         const Flag* taken = nullptr;
         for (const Flag& flag : kFlags) {
-            if (flag.text != nullptr && TakeValue(argc, argv, i, flag, options, error)) {
+            if (flag.TakesValue() && TakeValue(argc, argv, i, flag, seen, error)) {
                 taken = &flag;
                 break;
             }
@@ -304,6 +377,7 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
         extraBesidesPlugin = extraBesidesPlugin.empty() ? arg : extraBesidesPlugin;
         if (flag != nullptr && flag->on != nullptr) {
             options.*flag->on = true;
+            seen.given[IndexOf(*flag)] = true;
         } else if (arg == "--") {
             options.names.insert(options.names.end(), argv + i + 1, argv + argc);
             break;
@@ -312,10 +386,10 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
         }
     }
     if (error.empty()) {
-        error = Misfit(options, extra, extraBesidesPlugin);
+        error = Misfit(options, seen, extra, extraBesidesPlugin);
     }
-    if (error.empty() && !options.timeout.empty()) {
-        error = TimeoutMisfit(options.timeout, options.timeoutSeconds);
+    if (error.empty()) {
+        error = KeepValues(seen, options);
     }
     return error.empty();
 }

@@ -29,9 +29,6 @@ bool Changed(const Edit& edit) {
     return edit.outcome == Edit::Outcome::kAdded || edit.outcome == Edit::Outcome::kReplaced;
 }
 
-// The database this run wrote, for a failure after it to say so.
-std::string writtenDatabase;
-
 // Says `message`, in the system's text, and answers it in UTF-8.
 std::string Said(const std::string& message) {
     Say(message);
@@ -39,19 +36,19 @@ std::string Said(const std::string& message) {
 }
 
 // Says why `edit` changed nothing, with `why` set to what it said, in UTF-8; answers the
-// status for it.
-int Refusal(const Edit& edit, const std::string& path, const std::string& serial,
-            std::string& why) {
+// outcome.
+RunOutcome Refusal(const Edit& edit, const std::string& path, const std::string& serial,
+                   std::string& why) {
     if (edit.outcome == Edit::Outcome::kExists) {
         why = Said(path + ": the disc has a section [" + serial +
                    "] already; it is left as it is (--replace replaces it)");
-        return 5;
+        return RunOutcome::kExists;
     }
     if (edit.outcome == Edit::Outcome::kOddLength) {
         why = Said(path + ": " + database::EncodingName(edit.encoding) +
                    " with an odd number of bytes, whose last belongs to no character; nothing "
                    "written");
-        return 2;
+        return RunOutcome::kFailed;
     }
     // The character is named in UTF-8, which no ANSI code page holds all of.
     why = SystemTextToUtf8(path) + ": " + database::EncodingName(edit.encoding) +
@@ -60,15 +57,37 @@ int Refusal(const Edit& edit, const std::string& path, const std::string& serial
           "cdplayer.ini, and a UTF-16 file there is read back in the host's ANSI code page, "
           "where such a character shows as \"?\")";
     SayUtf8(why);
-    return 2;
+    return RunOutcome::kFailed;
 }
 
-}  // namespace
+// What a fill that changed the database (or with --dry-run would) came to.
+RunOutcome Changing(const Edit& edit, bool dryRun) {
+    const bool replaced = edit.outcome == Edit::Outcome::kReplaced;
+    if (dryRun) {
+        return replaced ? RunOutcome::kWouldReplace : RunOutcome::kWouldAdd;
+    }
+    return replaced ? RunOutcome::kReplaced : RunOutcome::kAdded;
+}
 
-FillResult FillDatabase(const database::DiscSection& section, const FillOptions& options,
-                        const std::string& pluginPath) {
-    FillResult result;
-    result.database = options.database.empty() ? DefaultDatabasePath(pluginPath) : options.database;
+// What the edit did, or why it did nothing, in the words of the fill's report.
+const char* ChangeWord(const Edit& edit) {
+    switch (edit.outcome) {
+        case Edit::Outcome::kAdded:
+            return "added";
+        case Edit::Outcome::kReplaced:
+            return "replaced";
+        case Edit::Outcome::kExists:
+            return "exists";
+        case Edit::Outcome::kUnfit:
+            return "unfit";
+        case Edit::Outcome::kOddLength:
+            break;
+    }
+    return "odd length";
+}
+
+RunOutcome Fill(const database::DiscSection& section, const FillOptions& options,
+                FillResult& result) {
     database::EditRules rules = PlatformEditRules();
     rules.replace = options.replace;
     Edit edit;
@@ -97,36 +116,35 @@ FillResult FillDatabase(const database::DiscSection& section, const FillOptions&
         case DatabaseUpdate::kFailed:
             result.why = Said(error.text + (error.folderDenied ? kDeniedWayOut : ""));
             result.folderDenied = error.folderDenied;
-            result.status = 2;
-            return result;
+            return RunOutcome::kFailed;
         case DatabaseUpdate::kBusy:
             result.why = Said(result.database + ": another fill held the database for " +
                               std::to_string(kLockWaitSeconds) + " s; nothing written");
-            result.status = 5;
-            return result;
+            return RunOutcome::kBusy;
         case DatabaseUpdate::kLeft:
         case DatabaseUpdate::kWritten:
             break;
     }
+    result.written = update == DatabaseUpdate::kWritten;
+    result.change = ChangeWord(edit);
     if (!Changed(edit)) {
-        result.status = Refusal(edit, result.database, section.serial, result.why);
-        result.outcome = edit.outcome == Edit::Outcome::kExists  ? "exists"
-                         : edit.outcome == Edit::Outcome::kUnfit ? "unfit"
-                                                                 : "odd length";
-        return result;
+        return Refusal(edit, result.database, section.serial, result.why);
     }
-    if (update == DatabaseUpdate::kWritten) {
-        writtenDatabase = result.database;
-    }
-    result.outcome = edit.outcome == Edit::Outcome::kReplaced ? "replaced" : "added";
     result.encoding = database::EncodingName(edit.encoding);
     result.section = database::SectionText(section, "\n");
     result.cut = database::KeysShownCut(section);
-    return result;
+    return Changing(edit, options.dryRun);
 }
 
-const std::string& WrittenDatabase() {
-    return writtenDatabase;
+}  // namespace
+
+FillResult FillDatabase(const database::DiscSection& section, const FillOptions& options,
+                        const std::string& pluginPath) {
+    FillResult result;
+    result.database = options.database.empty() ? DefaultDatabasePath(pluginPath) : options.database;
+    result.outcome = Fill(section, options, result);
+    result.status = OutcomeStatus(result.outcome);
+    return result;
 }
 
 void PrintFillTable(std::ostream& out, const FillResult& fill, bool dryRun) {
@@ -136,10 +154,10 @@ void PrintFillTable(std::ostream& out, const FillResult& fill, bool dryRun) {
     std::ostringstream lines;
     lines << "  database      " << VisibleText(SystemTextToUtf8(fill.database)) << '\n';
     if (dryRun) {
-        lines << "  dry run       section to be " << fill.outcome << ", " << fill.encoding
+        lines << "  dry run       section to be " << fill.change << ", " << fill.encoding
               << "; nothing written:\n";
     } else {
-        lines << "  wrote         section " << fill.outcome << ", " << fill.encoding << ":\n";
+        lines << "  wrote         section " << fill.change << ", " << fill.encoding << ":\n";
     }
     std::size_t from = 0;
     while (from < fill.section.size()) {
@@ -165,7 +183,7 @@ Json FillObject(const FillResult& fill, bool dryRun) {
     }
     return {{"database", JsonText(fill.database, TextKind::kSystem)},
             {"dry_run", dryRun},
-            {"outcome", JsonTextOrNull(fill.outcome, TextKind::kUtf8)},
+            {"outcome", JsonTextOrNull(fill.change, TextKind::kUtf8)},
             {"encoding", JsonTextOrNull(fill.encoding, TextKind::kUtf8)},
             {"section", JsonTextOrNull(fill.section, TextKind::kUtf8)},
             {"cut", cut}};

@@ -1,9 +1,6 @@
 #include "disc_command/disc_command.h"
 
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
 #include "disc/attach_address.h"
@@ -11,14 +8,16 @@
 #include "disc/disc_grouping.h"
 #include "disc/freedb_id.h"
 #include "disc/musicbrainz_id.h"
+#include "disc_command/database_fill.h"
 #include "disc_command/disc_lines.h"
 #include "disc_command/disc_report.h"
 #include "disc_command/disc_titles.h"
 #include "disc_command/disc_tracks.h"
-#include "lookup/musicbrainz_client.h"
+#include "disc_command/title_lookup.h"
 #include "output/say.h"
 #include "plugin_host/file_error_reason.h"
-#include "system/service_transport.h"
+#include "system/system_console.h"
+#include "system/system_digest.h"
 #include "system/system_text.h"
 #include "titles/release_section.h"
 
@@ -58,50 +57,6 @@ DiscReport Identify(const PluginLibrary& plugin, const disc::DiscFiles& files,
     return report;
 }
 
-// The service's answer, as it came, for a later --from; false, with `error` saying why, when
-// `file` could not be written whole.
-bool SaveAnswer(const std::string& file, const std::string& document, std::string& error) {
-    errno = 0;
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(document.data(), static_cast<std::streamsize>(document.size()));
-    out.close();
-    if (!out) {
-        const int why = errno;
-        error = file + ": cannot write the service's answer (" +
-                (why != 0 ? std::strerror(why) : "write error") + ")";
-        return false;
-    }
-    return true;
-}
-
-// The disc's titles from the web service, in `found`; false, with `error` saying why, when the
-// service could not be asked or did not answer.
-bool LookUpTitles(const DiscReport& report, const DiscOptions& options, DiscTitles& found,
-                  std::string& error) {
-    TransportSettings settings;
-    settings.userAgent = options.userAgent;
-    settings.timeoutSeconds = options.timeoutSeconds;
-    settings.allowPlainHttp = true;  // only the address the user named can be http://
-    const auto transport = MakeTransport(settings, error);
-    if (!transport) {
-        return false;
-    }
-    cdafields::lookup::MusicBrainzClient client(options.serviceAddress, *transport, SystemClock(),
-                                                options.timeoutSeconds * 1000);
-    cdafields::lookup::LookupResult result = client.LookUpDisc(report.toc, report.musicBrainzId);
-    if (!result.error.empty()) {
-        error = result.error;
-        return false;
-    }
-    found.file = result.address;
-    found.source = std::move(result.source);
-    if (!options.saveAnswer.empty() && !result.document.empty() &&
-        !SaveAnswer(options.saveAnswer, result.document, error)) {
-        return false;
-    }
-    return true;
-}
-
 // Names of one file (a folder and a file of it named, "./" in a path, a link): the same
 // device and file number, as the system tells.
 bool SameFile(const std::string& a, const std::string& b) {
@@ -118,10 +73,11 @@ std::string PassedOverLine(int count) {
 // A run that ends before its report: `message` said, and with --tsv the outcome line.
 int Failure(const std::string& message, const DiscOptions& options, std::ostream& out) {
     Say(message);
+    const int status = OutcomeStatus(RunOutcome::kFailed);
     if (options.tsv) {
-        PrintOutcomeLine(out, {2, "failed", SystemTextToUtf8(message)});
+        PrintOutcomeLine(out, {RunOutcome::kFailed, status, SystemTextToUtf8(message)});
     }
-    return 2;
+    return status;
 }
 
 // Why no disc was identified: the first disc's fault, the first file that is no track, or
@@ -137,48 +93,39 @@ std::string NotIdentified(const std::vector<DiscReport>& reports,
     return passedOver > 0 ? "no track files; " + PassedOverLine(passedOver) : "no track files";
 }
 
-// What the run came to, as the outcome line of --tsv says it.
-Outcome RunOutcome(int status, const std::vector<DiscReport>& reports,
-                   const std::vector<FileProblem>& problems, const std::optional<DiscTitles>& found,
-                   bool matched, const std::optional<FillResult>& fill,
-                   const DiscOptions& options) {
+// What the run came to, as the outcome line of --tsv says it, with the run's status.
+RunEnd EndOf(int status, const std::vector<DiscReport>& reports,
+             const std::vector<FileProblem>& problems, const std::optional<DiscTitles>& found,
+             bool matched, const std::optional<FillResult>& fill, int passedOver) {
     if (!matched) {  // status 2 here is the hash library's failure, which the disc's fault says
-        return {status, status == 2 ? "failed" : "unidentified",
-                NotIdentified(reports, problems, options.passedOver)};
-    }
-    switch (found->match.verdict) {
-        case cdafields::titles::MatchVerdict::kSeveral:
-            return {status, "several", ""};
-        case cdafields::titles::MatchVerdict::kNone:
-            return {status, "none", found->match.reason};
-        case cdafields::titles::MatchVerdict::kChosen:
-            break;
+        return {status == 2 ? RunOutcome::kFailed : RunOutcome::kUnidentified, status,
+                NotIdentified(reports, problems, passedOver)};
     }
     if (!fill) {
-        return {status, "chosen", ""};
+        const RunOutcome outcome = TitlesOutcome(*found);
+        return {outcome, status, outcome == RunOutcome::kNone ? found->match.reason : ""};
     }
-    const std::string database = SystemTextToUtf8(fill->database);
-    if (fill->status == 0) {
-        const bool added = fill->outcome == "added";
-        if (options.fillOptions.dryRun) {
-            return {status, added ? "would-add" : "would-replace", database};
-        }
-        return {status, added ? "added" : "replaced", database};
-    }
-    if (fill->outcome == "exists") {
-        return {status, "exists", database};
-    }
-    return {status, fill->status == 5 ? "busy" : "failed", fill->why};
+    // A fill that wrote, would write or found the disc's section names the database.
+    const bool named = fill->status == 0 || fill->outcome == RunOutcome::kExists;
+    return {fill->outcome, status, named ? SystemTextToUtf8(fill->database) : fill->why};
 }
 
 }  // namespace
 
-int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& files,
-                   const DiscOptions& options, const disc::DigestServices& digest,
-                   std::ostream& out, DiscRun& run) {
+int RunDiscCommand(const PluginLibrary& plugin, const std::string& pluginPath,
+                   const NamedFiles& named, const DiscOptions& options, std::ostream& out,
+                   DiscRun& run) {
+    std::string error;
+    ServiceSetting service;
+    if (options.musicBrainz && !SetUpService(options, service, error)) {
+        return Failure(error + " (see cdainfo --help)", options, out);
+    }
+    const disc::DigestServices* digest = PlatformDigest(error);
+    if (digest == nullptr) {
+        return Failure(error, options, out);
+    }
     std::optional<DiscTitles> found;
     if (!options.from.empty()) {
-        std::string error;
         found.emplace();
         found->file = options.from;
         if (!LoadTitleFile(options.from, found->source, error)) {
@@ -187,7 +134,7 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& 
     }
     std::vector<disc::DiscTrack> tracks;
     std::vector<FileProblem> problems;
-    for (const std::string& file : files) {
+    for (const std::string& file : named.files) {
         disc::DiscTrack track;
         if (!ReadDiscTrack(plugin, file, track)) {
             problems.push_back({file, FileErrorReason(file)});
@@ -201,7 +148,7 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& 
     bool digestFailed = false;
     bool allIdentified = true;
     for (const disc::DiscFiles& discFiles : disc::GroupBySerial(tracks, SameFile)) {
-        reports.push_back(Identify(plugin, discFiles, options, digest, digestFailed));
+        reports.push_back(Identify(plugin, discFiles, options, *digest, digestFailed));
         allIdentified = allIdentified && reports.back().fault.empty();
     }
     if ((found || options.musicBrainz) && reports.size() > 1) {
@@ -214,8 +161,7 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& 
     }
     if (options.musicBrainz && !reports.empty() && reports.front().fault.empty()) {
         found.emplace();
-        std::string error;
-        if (!LookUpTitles(reports.front(), options, *found, error)) {
+        if (!LookUpTitles(reports.front(), options, service, *found, error)) {
             return Failure(error, options, out);
         }
     }
@@ -225,7 +171,11 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& 
         const DiscReport& report = reports.front();
         const titles::DiscIdentity identity{report.toc, report.musicBrainzId, report.freedbId};
         found->match = titles::MatchDisc(found->source, identity, {options.release, options.force});
-        if (options.askRelease && found->match.verdict == titles::MatchVerdict::kSeveral) {
+        // With --tsv or --json a script reads the output: it chooses among releases itself.
+        const ConsoleFacts console = CurrentConsole();
+        const bool askRelease =
+            !options.json && !options.tsv && console.inputIsTerminal && console.outputIsTerminal;
+        if (askRelease && found->match.verdict == titles::MatchVerdict::kSeveral) {
             // The question is which release is this disc's: the disc comes first.
             PrintDiscTable(out, reports, problems);
             reportShown = true;
@@ -236,23 +186,25 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& 
         }
     }
     std::optional<FillResult> fill;
-    if (options.fill && matched && TitlesStatus(*found) == 0) {
+    if (options.fill && matched && TitlesOutcome(*found) == RunOutcome::kChosen) {
         const titles::Candidate& chosen = found->match.candidates.front();
         const titles::Release& release = found->source.releases[chosen.release];
         const auto section =
             titles::SectionOfRelease(reports.front().serial, reports.front().tracks.size(), release,
                                      release.media[chosen.medium]);
-        fill = FillDatabase(section, options.fillOptions, options.pluginPath);
+        fill = FillDatabase(section, options, pluginPath);
         run.folderDenied = fill->folderDenied;
+        if (fill->written) {
+            run.writtenDatabase = fill->database;
+        }
     }
-    const bool dryRun = options.fillOptions.dryRun;
     if (options.json) {
         Json document = DiscDocument(reports, problems);
-        document["passed_over"] = options.passedOver;
+        document["passed_over"] = named.passedOver;
         if (found) {
             document["titles"] = matched ? TitlesObject(*found) : Json();
             if (options.fill) {
-                document["fill"] = fill ? FillObject(*fill, dryRun) : Json();
+                document["fill"] = fill ? FillObject(*fill, options.dryRun) : Json();
             }
         }
         WriteJson(out, document);
@@ -268,25 +220,26 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::vector<std::string>& 
             PrintTitlesTable(out, *found);
         }
         if (fill) {
-            PrintFillTable(out, *fill, dryRun);
+            PrintFillTable(out, *fill, options.dryRun);
         }
         if (reports.empty() && problems.empty()) {
             out << "no track files\n";
         }
-        if (options.passedOver > 0) {
-            out << PassedOverLine(options.passedOver) << '\n';
+        if (named.passedOver > 0) {
+            out << PassedOverLine(named.passedOver) << '\n';
         }
     }
     int status = allIdentified && problems.empty() && !reports.empty() ? 0 : 1;
     if (digestFailed) {
         status = 2;
-    } else if (matched && TitlesStatus(*found) != 0) {
-        status = TitlesStatus(*found);
+    } else if (matched && TitlesOutcome(*found) != RunOutcome::kChosen) {
+        status = OutcomeStatus(TitlesOutcome(*found));
     } else if (fill) {
         status = fill->status;  // a section written is what was asked, whatever else was named
     }
     if (options.tsv) {
-        PrintOutcomeLine(out, RunOutcome(status, reports, problems, found, matched, fill, options));
+        PrintOutcomeLine(out,
+                         EndOf(status, reports, problems, found, matched, fill, named.passedOver));
     }
     return status;
 }

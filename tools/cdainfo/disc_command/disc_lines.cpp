@@ -70,9 +70,9 @@ void PrintReleaseLines(std::ostream& out, const DiscTitles& found) {
     }
 }
 
-void PrintOutcomeLine(std::ostream& out, const Outcome& outcome) {
-    out << "outcome\t" << outcome.status << '\t' << outcome.word << '\t'
-        << LineField(outcome.detail) << '\n';
+void PrintOutcomeLine(std::ostream& out, const RunEnd& end) {
+    out << "outcome\t" << end.status << '\t' << OutcomeWord(end.outcome) << '\t'
+        << LineField(end.detail) << '\n';
 }
 
 }  // namespace cdainfo

@@ -7,15 +7,9 @@
 #include <string>
 
 #include "disc_command/disc_titles.h"
+#include "disc_command/run_outcome.h"
 
 namespace cdainfo {
-
-// The last line of a run: the exit status, one word for what happened, and what it concerns.
-struct Outcome {
-    int status = 0;
-    std::string word;
-    std::string detail;  // UTF-8
-};
 
 // `utf8` as a field, which a script decodes back to exactly the text (bytes that are not UTF-8
 // as U+FFFD): a backslash as `\\`; each byte of a control character (C0, DEL, the C1 controls
@@ -29,6 +23,6 @@ std::string LineField(const std::string& utf8);
 void PrintReleaseLines(std::ostream& out, const DiscTitles& titles);
 
 //   outcome STATUS WORD DETAIL
-void PrintOutcomeLine(std::ostream& out, const Outcome& outcome);
+void PrintOutcomeLine(std::ostream& out, const RunEnd& end);
 
 }  // namespace cdainfo

@@ -7,6 +7,7 @@
 #include "output/visible_text.h"
 #include "system/system_console.h"
 #include "system/system_text.h"
+#include "text/number_text.h"
 #include "titles/title_source.h"
 
 namespace cdainfo {
@@ -136,16 +137,16 @@ bool LoadTitleFile(const std::string& file, titles::TitleSource& source, std::st
     return true;
 }
 
-int TitlesStatus(const DiscTitles& titles) {
+RunOutcome TitlesOutcome(const DiscTitles& titles) {
     switch (titles.match.verdict) {
         case MatchVerdict::kChosen:
-            return 0;
+            return RunOutcome::kChosen;
         case MatchVerdict::kSeveral:
-            return 3;
+            return RunOutcome::kSeveral;
         case MatchVerdict::kNone:
             break;
     }
-    return 4;
+    return RunOutcome::kNone;
 }
 
 namespace {
@@ -204,12 +205,8 @@ bool ChooseAtTerminal(std::ostream& out, DiscTitles& titles) {
         if (!ReadTerminalLine(answer) || answer.empty()) {
             return false;
         }
-        std::size_t number = 0;
-        for (const char c : answer) {
-            number = c >= '0' && c <= '9' && number <= candidates.size() ? number * 10 + (c - '0')
-                                                                         : candidates.size() + 1;
-        }
-        if (number >= 1 && number <= candidates.size()) {
+        std::uint64_t number = 0;
+        if (cdafields::ReadWholeNumber(answer, 1, candidates.size(), number)) {
             candidates = {candidates[number - 1]};
             titles.match.verdict = MatchVerdict::kChosen;
             return true;
@@ -227,7 +224,6 @@ void PrintTitlesTable(std::ostream& out, const DiscTitles& titles) {
 
 Json TitlesObject(const DiscTitles& titles) {
     const auto& match = titles.match;
-    static const char* const kVerdicts[] = {"chosen", "several", "none"};
     Json releases = Json::array();
     for (const titles::Candidate& c : match.candidates) {
         releases.push_back(ReleaseObject(titles.source.releases[c.release], c));
@@ -248,7 +244,7 @@ Json TitlesObject(const DiscTitles& titles) {
     }
     return {{"file", JsonText(titles.file, TextKind::kSystem)},
             {"format", FormatName(titles.source.kind)},
-            {"verdict", kVerdicts[static_cast<int>(match.verdict)]},
+            {"verdict", OutcomeWord(TitlesOutcome(titles))},
             {"reason", JsonTextOrNull(match.reason, TextKind::kUtf8)},
             {"releases", releases},
             {"tracks", tracks}};

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "database/database_writer.h"
+#include "disc_command/run_outcome.h"
 #include "output/json_document.h"
 #include "titles/release.h"
 #include "titles/release_matching.h"
@@ -28,8 +29,8 @@ constexpr std::uint64_t kLargestTitleFile = cdafields::database::kLargestDatabas
 bool LoadTitleFile(const std::string& file, cdafields::titles::TitleSource& source,
                    std::string& error);
 
-// The exit status the titles call for: 0 chosen, 3 several releases, 4 nothing for the disc.
-int TitlesStatus(const DiscTitles& titles);
+// What the titles come to: one release chosen, several and none chosen, nothing for the disc.
+RunOutcome TitlesOutcome(const DiscTitles& titles);
 
 // With several releases matching, shows them on `out` and asks at the terminal which to take,
 // again, with the range said, after an answer that is none of them; true with that one chosen,

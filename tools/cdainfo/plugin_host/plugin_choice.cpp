@@ -79,4 +79,15 @@ std::unique_ptr<PluginLibrary> OpenPlugin(const std::string& path, std::string& 
     return plugin;
 }
 
+std::unique_ptr<PluginLibrary> LoadChosenPlugin(const std::string& named, std::string& path,
+                                                std::string& error) {
+    const PluginChoice choice = ChoosePlugin(named);
+    path = choice.path;
+    if (path.empty()) {
+        error = NoPluginFound(choice);
+        return nullptr;
+    }
+    return OpenPlugin(path, error);
+}
+
 }  // namespace cdainfo

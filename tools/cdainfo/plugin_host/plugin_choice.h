@@ -26,4 +26,10 @@ std::string NoPluginFound(const PluginChoice& choice);
 // said so), or lacks one of the four exports.
 std::unique_ptr<PluginLibrary> OpenPlugin(const std::string& path, std::string& error);
 
+// The plugin `named` or found, as ChoosePlugin takes it, loaded with OpenPlugin, and `path`
+// the file it came from. Null, with `error` saying why, when none was found or it cannot be
+// loaded.
+std::unique_ptr<PluginLibrary> LoadChosenPlugin(const std::string& named, std::string& path,
+                                                std::string& error);
+
 }  // namespace cdainfo

@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "output/say.h"
 #include "output/visible_text.h"
+#include "plugin_host/file_error_reason.h"
 
 namespace cdainfo {
 
@@ -145,6 +147,14 @@ std::string ResultName(std::int32_t result) {
     }
 }
 
+namespace {
+
+std::string DetectString(const PluginLibrary& plugin) {
+    char expression[256] = {};
+    plugin.GetDetectString(expression, sizeof expression);
+    return expression;
+}
+
 void PrintTable(std::ostream& out, const std::vector<Column>& columns,
                 const std::vector<FileReport>& reports) {
     std::size_t width = 0;
@@ -169,16 +179,42 @@ void PrintTable(std::ostream& out, const std::vector<Column>& columns,
     }
 }
 
-void PrintJson(std::ostream& out, const std::vector<Column>& columns,
-               const std::vector<FileReport>& reports) {
-    WriteJson(out, FileReports(columns, reports));
+}  // namespace
+
+FieldsReport QueryFiles(const PluginLibrary& plugin, const std::vector<std::string>& files) {
+    FieldsReport report;
+    report.columns = WalkCatalogue(plugin);
+    for (const std::string& file : files) {
+        report.reports.push_back(QueryFile(plugin, report.columns, file));
+    }
+    return report;
 }
 
-void PrintJsonWithDetectString(std::ostream& out, const std::string& detectString,
-                               const std::vector<Column>& columns,
-                               const std::vector<FileReport>& reports) {
-    WriteJson(out, {{"detect", JsonText(detectString, TextKind::kSystem)},
-                    {"files", FileReports(columns, reports)}});
+void PrintDetectString(std::ostream& out, const PluginLibrary& plugin) {
+    out << VisibleText(DetectString(plugin)) << '\n';
+}
+
+void PrintReport(std::ostream& out, const PluginLibrary& plugin, const FieldsReport& report,
+                 bool json, bool detect) {
+    if (!json) {
+        PrintTable(out, report.columns, report.reports);
+    } else if (!detect) {
+        WriteJson(out, FileReports(report.columns, report.reports));
+    } else {
+        WriteJson(out, {{"detect", JsonText(DetectString(plugin), TextKind::kSystem)},
+                        {"files", FileReports(report.columns, report.reports)}});
+    }
+}
+
+int SayFileErrors(const FieldsReport& report) {
+    bool anyFileError = false;
+    for (const FileReport& file : report.reports) {
+        if (file.fileError) {
+            Say((file.file.empty() ? "\"\"" : file.file) + ": " + FileErrorReason(file.file));
+            anyFileError = true;
+        }
+    }
+    return anyFileError ? 1 : 0;
 }
 
 }  // namespace cdainfo

@@ -38,19 +38,29 @@ struct FileReport {
 FileReport QueryFile(const PluginLibrary& plugin, const std::vector<Column>& columns,
                      const std::string& file);
 
+// Every column of every file: what a host would show.
+struct FieldsReport {
+    std::vector<Column> columns;
+    std::vector<FileReport> reports;  // one per file, in their order
+};
+
+FieldsReport QueryFiles(const PluginLibrary& plugin, const std::vector<std::string>& files);
+
 // The name of a FieldType or ResultCode, e.g. "String", "FileError".
 std::string ResultName(std::int32_t result);
 
-void PrintTable(std::ostream& out, const std::vector<Column>& columns,
-                const std::vector<FileReport>& reports);
-// JSON in UTF-8, whatever the bytes of the names and values (see JsonText). Without
-// the detection string the document is the array of file reports; with it, an object
-// {"detect": TEXT, "files": [file reports]}.
-void PrintJson(std::ostream& out, const std::vector<Column>& columns,
-               const std::vector<FileReport>& reports);
-void PrintJsonWithDetectString(std::ostream& out, const std::string& detectString,
-                               const std::vector<Column>& columns,
-                               const std::vector<FileReport>& reports);
+// The plugin's detection expression, on a line of its own.
+void PrintDetectString(std::ostream& out, const PluginLibrary& plugin);
+
+// The report as a table, or with `json` in UTF-8 whatever the bytes of the names and values
+// (see JsonText): without `detect` the document is the array of file reports; with it, an
+// object {"detect": TEXT, "files": [file reports]}.
+void PrintReport(std::ostream& out, const PluginLibrary& plugin, const FieldsReport& report,
+                 bool json, bool detect);
+
+// Says on standard error, for each file that gave FileError, why; answers 1 when one did, else
+// 0.
+int SayFileErrors(const FieldsReport& report);
 
 // The `count` bytes at `bytes` as the little-endian number the plugin's numeric values are.
 std::uint64_t LoadLe(const unsigned char* bytes, int count);
