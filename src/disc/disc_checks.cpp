@@ -2,6 +2,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "disc/disc_serial.h"
 
@@ -100,16 +103,13 @@ std::string TracksText(std::size_t count) {
 // Every track the files lack would start at or after their end, and a term grows with its
 // address: a sum short by less than the end's term, or above the serial, is no disc's.
 std::string WhyNotWhole(const DiscFiles& disc, const TableOfContents& toc) {
-    const std::size_t count = toc.offsets.size();
-    if (count < 3) {
-        return "not the whole disc: the serial is not the checksum of " + TracksText(count) +
-               " alone";
+    const std::optional<std::uint32_t> sum = SerialOfStarts(toc.offsets);
+    if (!sum) {
+        return "not the whole disc: the serial is not the checksum of " +
+               TracksText(toc.offsets.size()) + " alone";
     }
-    std::int64_t sum = 0;
-    for (const std::int64_t offset : toc.offsets) {
-        sum += SerialTerm(offset);
-    }
-    const std::int64_t shortBy = static_cast<std::int64_t>(disc.serial) - sum;
+    // No wrap in the 32-bit sum: with the lead-out within 100 minutes, 99 terms stay below 2^30.
+    const std::int64_t shortBy = static_cast<std::int64_t>(disc.serial) - *sum;
     const std::int64_t endTerm = SerialTerm(toc.leadOut);
     if (shortBy == endTerm) {
         return "not the whole disc: one more track starts at " + FramesText(toc.leadOut) +
@@ -124,39 +124,45 @@ std::string WhyNotWhole(const DiscFiles& disc, const TableOfContents& toc) {
            "edited, or made by another program";
 }
 
+DiscVerdict Refused(std::string fault) {
+    return {std::move(fault), {}, {}, 0};
+}
+
+DiscVerdict Proved(std::string whole, std::int64_t dataTrackOffset) {
+    return {"", std::move(whole), {}, dataTrackOffset};
+}
+
 // Whether the serial proves that the files make the whole disc, with `enhanced` an enhanced
-// CD's audio session followed by its data track where the files end. Sets `verdict.whole`, or
-// answers the fault.
-std::string ProveWhole(const DiscFiles& disc, const TableOfContents& toc, bool enhanced,
-                       DiscVerdict& verdict) {
+// CD's audio session followed by its data track where the files end. The verdict has no table
+// yet: the caller still has rules to apply to it.
+DiscVerdict ProveWhole(const DiscFiles& disc, const TableOfContents& toc, bool enhanced) {
     const std::size_t count = toc.offsets.size();
     const bool alone = DiscSerial(toc.offsets, toc.leadOut) == disc.serial;
     if (!enhanced) {
         if (!alone) {
-            return WhyNotWhole(disc, toc);
+            return Refused(WhyNotWhole(disc, toc));
         }
-        verdict.whole = "whole disc: the serial is the checksum of " + TracksText(count);
-        return "";
+        return Proved("whole disc: the serial is the checksum of " + TracksText(count), 0);
     }
     if (count == 1) {
-        return "--enhanced cannot be proved with one audio track: the serial of a disc of two "
-               "tracks counts the data track's length, which no track file holds";
+        return Refused(
+            "--enhanced cannot be proved with one audio track: the serial of a disc of two "
+            "tracks counts the data track's length, which no track file holds");
     }
-    // Three tracks or more with the data track: the serial counts no lead-out.
     std::vector<std::int64_t> withDataTrack = toc.offsets;
     withDataTrack.push_back(toc.leadOut);
-    if (DiscSerial(withDataTrack, toc.leadOut) == disc.serial) {
-        verdict.dataTrackOffset = toc.leadOut;
-        verdict.whole = "whole disc: the serial is the checksum of " + TracksText(count) +
-                        " and a data track starting at " + FramesText(toc.leadOut);
-        return "";
+    if (SerialOfStarts(withDataTrack) == disc.serial) {
+        return Proved("whole disc: the serial is the checksum of " + TracksText(count) +
+                          " and a data track starting at " + FramesText(toc.leadOut),
+                      toc.leadOut);
     }
     if (alone) {
-        return "--enhanced does not apply: the serial is the checksum of " + TracksText(count) +
-               " alone, so no data track follows them";
+        return Refused("--enhanced does not apply: the serial is the checksum of " +
+                       TracksText(count) + " alone, so no data track follows them");
     }
-    return "--enhanced does not apply: the serial shows no data track where these files end (" +
-           WhyNotWhole(disc, toc) + ")";
+    return Refused(
+        "--enhanced does not apply: the serial shows no data track where these files end (" +
+        WhyNotWhole(disc, toc) + ")");
 }
 
 }  // namespace
@@ -177,13 +183,13 @@ std::string NotATrack(const DiscTrack& track) {
 
 DiscVerdict CheckDisc(const DiscFiles& disc, bool enhanced) {
     if (disc.tracks.empty()) {
-        return {"no track files", {}, {}, 0};
+        return Refused("no track files");
     }
     for (auto rule :
          {InconsistentRecord, TrackClaimedTwice, FirstTrackNotOne, MissingTrack, OverlapOrHole}) {
         std::string fault = rule(disc);
         if (!fault.empty()) {
-            return {fault, {}, {}, 0};
+            return Refused(fault);
         }
     }
     TableOfContents toc;
@@ -193,23 +199,20 @@ DiscVerdict CheckDisc(const DiscFiles& disc, bool enhanced) {
     for (const DiscTrack& track : disc.tracks) {
         toc.offsets.push_back(TrackOffset(track));
     }
-    DiscVerdict verdict;
-    verdict.fault = LeadOutPastEveryCd(toc.leadOut);
-    if (verdict.fault.empty()) {
-        verdict.fault = ProveWhole(disc, toc, enhanced, verdict);
+    std::string fault = LeadOutPastEveryCd(toc.leadOut);
+    if (!fault.empty()) {
+        return Refused(fault);
     }
+    DiscVerdict verdict = ProveWhole(disc, toc, enhanced);
     if (!verdict.fault.empty()) {
-        return {verdict.fault, {}, {}, 0};
+        return verdict;
     }
     if (enhanced) {
         toc.leadOut -= kEnhancedGapFrames;
         if (toc.leadOut <= toc.offsets.back()) {
-            return {
-                "with --enhanced the lead-out would come before the last track starts: "
-                "the last track is shorter than the 11400 frames taken off",
-                {},
-                {},
-                0};
+            return Refused(
+                "with --enhanced the lead-out would come before the last track starts: the last "
+                "track is shorter than the 11400 frames taken off");
         }
     }
     verdict.toc = toc;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace cdafields::disc {
@@ -16,5 +17,10 @@ std::uint32_t SerialTerm(std::int64_t offset);
 // both with the pre-gap counted: the sum of the tracks' terms, in 32 bits. A disc of one or two
 // tracks adds two more terms, the first track's frame (F) and the disc's length in frames.
 std::uint32_t DiscSerial(const std::vector<std::int64_t>& offsets, std::int64_t leadOut);
+
+// The serial of a disc whose tracks start at `offsets`, when their starts alone give it: from
+// three tracks on, the sum of their terms. Nothing for fewer tracks, whose serial counts the
+// disc's length as well.
+std::optional<std::uint32_t> SerialOfStarts(const std::vector<std::int64_t>& offsets);
 
 }  // namespace cdafields::disc

@@ -2,6 +2,7 @@
 // contents, over the platform's hash library as cdainfo uses it.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -201,6 +202,26 @@ TEST(DiscSerial, WindowsNamesADiscByTheChecksumOfItsTable) {
     EXPECT_EQ(0x42CBu, DiscSerial({150}, 150 + 16587));
     EXPECT_EQ(0x3B5DAu, DiscSerial({150, 150 + 16587}, 150 + 16587 + 18435));
     EXPECT_EQ(0x1023Fu, SerialTerm(60 * 75 + 2 * 75 + 63));
+}
+
+TEST(DiscSerial, FromThreeTracksOnTheStartsAloneGiveTheSerial) {
+    const TableOfContents example = testing_support::TocOfLengths(kExampleLengths);
+    const std::vector<std::int64_t> firstThree(example.offsets.begin(),
+                                               example.offsets.begin() + 3);
+    const struct {
+        const char* what;
+        std::vector<std::int64_t> offsets;
+        std::optional<std::uint32_t> serial;
+    } rows[] = {
+        {"the example disc", example.offsets, 0x1034A6Bu},
+        {"its first three tracks", firstThree, 0xA5D54u},
+        {"two tracks count the disc's length", {150, 150 + 16587}, std::nullopt},
+        {"one track counts the disc's length", {150}, std::nullopt},
+        {"no track", {}, std::nullopt},
+    };
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.serial, SerialOfStarts(row.offsets)) << row.what;
+    }
 }
 
 TEST(DiscChecks, OnlyFilesWhoseStartsSumToTheSerialAreTheWholeDisc) {
