@@ -82,6 +82,25 @@ wine_env_launcher() {
     ) 9>"$prefix.lock"
 }
 
+# Wine's server for the prefix, started here and kept for 30 s after its last program ends.
+# Debian's wineserver script starts it with -p0, to end the moment its last program does;
+# started by the programs themselves, each test program would connect while the server of
+# the one before it shuts down. Wine's client then either waits for the next server or, when
+# the dying server had queued its connection and never takes it, ends without a word, and the
+# program's exit code is never recorded. Started here, one server serves every program of a
+# suite. Its standard error goes to the prefix's wineserver.log, which the runner shows when
+# a program ends without an exit code; a server already running (status 2) is the one to use.
+wine_env_server() {
+    local prefix=$1 status=0
+    WINE_ENV_SERVER_LOG=$prefix/wineserver.log
+    WINEPREFIX=$prefix /usr/lib/wine/wineserver -p30 </dev/null >/dev/null \
+        2>>"$WINE_ENV_SERVER_LOG" || status=$?
+    if [ "$status" != 0 ] && [ "$status" != 2 ]; then
+        echo "wine-env: Wine's server could not be started (status $status)" >&2
+        return 1
+    fi
+}
+
 # Both architectures need the 32-bit loader, since it is what creates the prefix.
 wine_env_setup() {
     local prefix
@@ -89,6 +108,7 @@ wine_env_setup() {
     wine_env_register_qemu
     wine_env_prefix "$prefix"
     wine_env_launcher "$prefix"
+    wine_env_server "$prefix"
     export WINEPREFIX=$prefix
 }
 
@@ -109,9 +129,10 @@ wine_env_windows_path() {
 wine_env_run() {
     local program=$2
     shift 2
-    local status_file signals_file launcher_status=0 code alive signal
+    local status_file signals_file launcher_status=0 code alive signal logged
     status_file=$(mktemp)
     signals_file=$(mktemp)
+    logged=$(stat -c %s "$WINE_ENV_SERVER_LOG" 2>/dev/null || echo 0)
     "$WINE_ENV_REAPER" "$signals_file" "$WINE_ENV_WINE64" "$WINE_ENV_LAUNCHER" \
         "$(wine_env_windows_path "$status_file")" "$(wine_env_windows_path "$program")" "$@" ||
         launcher_status=$?
@@ -121,6 +142,10 @@ wine_env_run() {
     if [ -z "${code:-}" ]; then
         echo "wine-env: $(basename "$program"): no exit code recorded (the launcher ended with" \
             "status $launcher_status)" >&2
+        if [ "$(stat -c %s "$WINE_ENV_SERVER_LOG" 2>/dev/null || echo 0)" -gt "$logged" ]; then
+            echo "wine-env: Wine's server wrote meanwhile:" >&2
+            tail -c +"$((logged + 1))" "$WINE_ENV_SERVER_LOG" | tail -n 20 >&2
+        fi
         return $((launcher_status == 0 ? 1 : launcher_status))
     fi
     if [ "$alive" != 1 ] && [ -n "$signal" ]; then
