@@ -127,8 +127,8 @@ class NameOpener final : public cdafields::ProfileFileOpener {
 // The reader with its memory, as the Linux build calls it.
 std::int32_t OurLookup(const std::string& path, const char* section, const char* key, char* value) {
     NameOpener opener(path);
-    return cdafields::LookUpProfileString(cdafields::SharedProfileMemory(), opener, section, key,
-                                          "", value, 260, gWork, sizeof gWork);
+    return cdafields::LookUpProfileStringInFile(cdafields::SharedProfileMemory(), opener, section,
+                                                key, "", value, 260, gWork, sizeof gWork);
 }
 
 template <typename Lookup>

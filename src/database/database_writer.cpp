@@ -9,7 +9,6 @@ namespace cdafields::database {
 
 namespace {
 
-using Kind = FileStatus::Kind;
 using writer::Fail;
 using writer::FolderOf;
 using writer::HeldLock;
@@ -40,8 +39,7 @@ bool ReadWhole(DatabaseFiles& files, const std::string& path, std::optional<std:
         Fail(error, files.Shown(path) + ": cannot be read", outcome);
         return false;
     }
-    if (status.kind != Kind::kRegular) {
-        Refuse(error, files.Shown(path) + ": not a regular file");
+    if (!writer::RegularFile(files, path, status.kind, error)) {
         return false;
     }
     const auto tooLarge = [&]() {

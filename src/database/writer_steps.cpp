@@ -53,6 +53,16 @@ void Refuse(DatabaseWriteError& error, const std::string& text) {
     error.folderDenied = false;
 }
 
+bool RegularFile(const DatabaseFiles& files, const std::string& path, FileStatus::Kind kind,
+                 DatabaseWriteError& error) {
+    if (kind == Kind::kRegular) {
+        return true;
+    }
+    Refuse(error, files.Shown(path) + ": not a regular file" +
+                      (kind == Kind::kFolder ? " (a folder)" : ""));
+    return false;
+}
+
 bool FindTarget(DatabaseFiles& files, const std::string& path, std::string& target,
                 DatabaseWriteError& error) {
     target = path;
@@ -82,20 +92,12 @@ bool FindTarget(DatabaseFiles& files, const std::string& path, std::string& targ
             target = path;
         }
     }
+    // A name that ends in a separator is a folder's, whatever is there.
     if (Split(files, target).name.empty()) {
-        Refuse(error, files.Shown(target) + ": not a regular file (a folder)");
-        return false;
+        return RegularFile(files, target, Kind::kFolder, error);
     }
     const FileOutcome looked = files.Status(target, false, status);
-    if (looked.ok() && status.kind == Kind::kFolder) {
-        Refuse(error, files.Shown(target) + ": not a regular file (a folder)");
-        return false;
-    }
-    if (looked.ok() && status.kind != Kind::kRegular) {
-        Refuse(error, files.Shown(target) + ": not a regular file");
-        return false;
-    }
-    return true;
+    return !looked.ok() || RegularFile(files, target, status.kind, error);
 }
 
 Locking TakeLock(DatabaseFiles& files, const PathParts& target, std::uint64_t deadline,

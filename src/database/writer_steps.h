@@ -26,6 +26,11 @@ std::string FolderOf(const PathParts& parts);
 void Fail(DatabaseWriteError& error, const std::string& what, const FileOutcome& outcome);
 void Refuse(DatabaseWriteError& error, const std::string& text);
 
+// Whether a file of `kind` may be a database; false, with `error` refusing `path`, for any
+// other than a regular file.
+bool RegularFile(const DatabaseFiles& files, const std::string& path, FileStatus::Kind kind,
+                 DatabaseWriteError& error);
+
 // The file `path` names, once a link there is followed; false, with `error` set, for a path
 // that names no regular file or a link not to be followed. Nothing is made before this.
 bool FindTarget(DatabaseFiles& files, const std::string& path, std::string& target,

@@ -2,6 +2,6 @@
 
 namespace cdafields {
 
-const SystemServices kPlatformServices = {ReadFileHead, LookupProfileString};
+const SystemServices kPlatformServices = {ReadFileHead, LookUpProfileStringByName};
 
 }  // namespace cdafields

@@ -17,9 +17,9 @@ bool ReadFileHead(const char* fileName, unsigned char* head, std::size_t size);
 // looks a bare name up in the Windows folder. POSIX: our own reader (profile/profile_reader.h)
 // on the file of that name in the folder the loader found this library in. The POSIX build
 // shares one read buffer between calls, so callers hold the QueryLock.
-std::int32_t LookupProfileString(const char* section, const char* key, const char* defaultText,
-                                 char* destination, std::int32_t destinationSize,
-                                 const char* fileName);
+std::int32_t LookUpProfileStringByName(const char* section, const char* key,
+                                       const char* defaultText, char* destination,
+                                       std::int32_t destinationSize, const char* fileName);
 
 // Both, as the plugin hands them down.
 extern const SystemServices kPlatformServices;

@@ -148,7 +148,7 @@ const char* LibraryFolder() {
         Folder() {
             Dl_info self{};
             void* handle = nullptr;
-            if (dladdr1(reinterpret_cast<void*>(&LookupProfileString), &self, &handle,
+            if (dladdr1(reinterpret_cast<void*>(&LookUpProfileStringByName), &self, &handle,
                         RTLD_DL_LINKMAP) == 0 ||
                 self.dli_fname == nullptr) {
                 return;
@@ -192,12 +192,12 @@ bool ResolveProfilePath(const char* fileName, char* path) {
 
 }  // namespace
 
-std::int32_t LookupProfileString(const char* section, const char* key, const char* defaultText,
-                                 char* destination, std::int32_t destinationSize,
-                                 const char* fileName) {
+std::int32_t LookUpProfileStringByName(const char* section, const char* key,
+                                       const char* defaultText, char* destination,
+                                       std::int32_t destinationSize, const char* fileName) {
     PathOpener opener(ResolveProfilePath(fileName, gPath) ? gPath : nullptr);
-    return LookUpProfileString(SharedProfileMemory(), opener, section, key, defaultText,
-                               destination, destinationSize, gReadBuffer, sizeof gReadBuffer);
+    return LookUpProfileStringInFile(SharedProfileMemory(), opener, section, key, defaultText,
+                                     destination, destinationSize, gReadBuffer, sizeof gReadBuffer);
 }
 
 }  // namespace cdafields

@@ -109,18 +109,19 @@ std::int32_t LookUp(ProfileMemory* memory, ProfileFileOpener& opener, const char
 
 }  // namespace
 
-std::int32_t LookUpProfileString(ProfileMemory& memory, ProfileFileOpener& opener,
-                                 const char* section, const char* key, const char* defaultText,
-                                 char* destination, std::int32_t destinationSize,
-                                 unsigned char* work, std::size_t workSize) {
+std::int32_t LookUpProfileStringInFile(ProfileMemory& memory, ProfileFileOpener& opener,
+                                       const char* section, const char* key,
+                                       const char* defaultText, char* destination,
+                                       std::int32_t destinationSize, unsigned char* work,
+                                       std::size_t workSize) {
     return LookUp(&memory, opener, section, key, defaultText, destination, destinationSize, work,
                   workSize);
 }
 
-std::int32_t LookUpProfileString(ProfileFileOpener& opener, const char* section, const char* key,
-                                 const char* defaultText, char* destination,
-                                 std::int32_t destinationSize, unsigned char* work,
-                                 std::size_t workSize) {
+std::int32_t LookUpProfileStringInFile(ProfileFileOpener& opener, const char* section,
+                                       const char* key, const char* defaultText, char* destination,
+                                       std::int32_t destinationSize, unsigned char* work,
+                                       std::size_t workSize) {
     return LookUp(nullptr, opener, section, key, defaultText, destination, destinationSize, work,
                   workSize);
 }

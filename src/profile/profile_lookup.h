@@ -36,15 +36,16 @@ class ProfileFileOpener {
 // adding to what `memory` keeps. The clock is read before the file is opened. Writes nothing
 // and answers 0 when destinationSize is 0 or less; answers as ProfileDefaultOnly when the work
 // buffer is smaller than kProfileWorkMinimum or the file cannot be found, opened or read.
-std::int32_t LookUpProfileString(ProfileMemory& memory, ProfileFileOpener& opener,
-                                 const char* section, const char* key, const char* defaultText,
-                                 char* destination, std::int32_t destinationSize,
-                                 unsigned char* work, std::size_t workSize);
+std::int32_t LookUpProfileStringInFile(ProfileMemory& memory, ProfileFileOpener& opener,
+                                       const char* section, const char* key,
+                                       const char* defaultText, char* destination,
+                                       std::int32_t destinationSize, unsigned char* work,
+                                       std::size_t workSize);
 
 // The same lookup without a memory: the file is read each time, and only as far as the answer.
-std::int32_t LookUpProfileString(ProfileFileOpener& opener, const char* section, const char* key,
-                                 const char* defaultText, char* destination,
-                                 std::int32_t destinationSize, unsigned char* work,
-                                 std::size_t workSize);
+std::int32_t LookUpProfileStringInFile(ProfileFileOpener& opener, const char* section,
+                                       const char* key, const char* defaultText, char* destination,
+                                       std::int32_t destinationSize, unsigned char* work,
+                                       std::size_t workSize);
 
 }  // namespace cdafields

@@ -84,7 +84,7 @@ class ProfileMemory {
     ProfileMemory(const ProfileMemory&) = delete;
     ProfileMemory& operator=(const ProfileMemory&) = delete;
 
-    // Lookups go through LookUpProfileString (profile_lookup.h), which asks Recall first and,
+    // Lookups go through LookUpProfileStringInFile (profile_lookup.h), which asks Recall first and,
     // when the file must be read, runs its pass between StartRead and Learn. The memory never
     // writes an answer: it tells the lookup what text to scan, and learns from the scans.
     //

@@ -37,8 +37,8 @@ std::int32_t ReadProfileString(ProfileByteSource& source, const char* section, c
                                std::int32_t destinationSize, unsigned char* work,
                                std::size_t workSize) {
     SourceOpener opener(source);
-    return LookUpProfileString(opener, section, key, defaultText, destination, destinationSize,
-                               work, workSize);
+    return LookUpProfileStringInFile(opener, section, key, defaultText, destination,
+                                     destinationSize, work, workSize);
 }
 
 }  // namespace cdafields

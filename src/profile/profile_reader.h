@@ -2,7 +2,7 @@
 // It answers as that service does, so that a database written on Windows reads the same here.
 // It touches no OS: the file's bytes come from a ProfileByteSource, which lets tests feed it
 // bytes from memory in chunks of any size. It is the road of every lookup
-// (LookUpProfileString, profile_lookup.h) without a memory.
+// (LookUpProfileStringInFile, profile_lookup.h) without a memory.
 //
 // The reading rules, with a case for each, are in tests/support/profile_cases.h, the table
 // this reader and the platform's GetPrivateProfileStringA are both held to; the README sums

@@ -311,7 +311,7 @@ std::string CheckSequence(const ProfileInput& input, std::uint64_t hash) {
         // The file changed at most 24 ns after the epoch: a read 3 seconds after it may keep
         // what it reads; one 2 seconds after may not.
         Opener opener(opened, identity, {(r >> 20) % 4 == 0 ? 2 : 3, 0});
-        const std::int32_t count = cdafields::LookUpProfileString(
+        const std::int32_t count = cdafields::LookUpProfileStringInFile(
             memory, opener, lookup.section.c_str(), lookup.key.c_str(), input.defaultText.c_str(),
             destination.data(), destinationSize, work.data(), work.size());
         ProfileAnswer got{count, ""};

@@ -372,9 +372,9 @@ class Remembering {
                std::int32_t destinationSize = kProfileCaseDestinationSize) {
         std::vector<char> destination(static_cast<std::size_t>(destinationSize));
         Opener opener(file, identity, now_);
-        const std::int32_t count =
-            LookUpProfileString(*memory_, opener, section, key, defaultText, destination.data(),
-                                destinationSize, work_.data(), work_.size());
+        const std::int32_t count = LookUpProfileStringInFile(
+            *memory_, opener, section, key, defaultText, destination.data(), destinationSize,
+            work_.data(), work_.size());
         return {count, std::string(destination.data(), static_cast<std::size_t>(count))};
     }
     Answer Ask(const std::string& bytes, const ProfileFileIdentity& identity, const char* section,
@@ -570,7 +570,7 @@ TEST(ProfileMemory, AWorkBufferUnderTheMinimumReadsNothing) {
         std::vector<unsigned char> work(workSize);
         std::vector<char> destination(16);
         Opener opener(file, IdentityNumber(1), kSettled);
-        const std::int32_t count = LookUpProfileString(
+        const std::int32_t count = LookUpProfileStringInFile(
             *memory, opener, "A", "k", "'none' ", destination.data(), 16, work.data(), work.size());
         return Answer{count, destination.data()};
     };

@@ -32,7 +32,7 @@ TEST(WindowsProfileString, ReadsEachRuleAsOurReaderDoes) {
         TempFolder::WriteTo(file, std::string(c.file, c.fileSize));
         char text[kProfileCaseDestinationSize + 16];
         std::memset(text, 0x5A, sizeof text);
-        const std::int32_t count = cdafields::LookupProfileString(
+        const std::int32_t count = cdafields::LookUpProfileStringByName(
             c.section, c.key, c.defaultText, text, c.destinationSize, file.c_str());
         EXPECT_EQ(c.count, count) << c.name;
         EXPECT_EQ(c.text, std::string(text)) << c.name;

@@ -13,47 +13,23 @@ namespace {
 
 using cdafields::lookup::HttpAnswer;
 
-constexpr NeededLibrary kLibcurl{"libcurl", "libcurl.so.4", "libcurl4", "--musicbrainz"};
-
-// libcurl's functions that cdainfo calls, bound once for the process.
-struct Libcurl {
-    decltype(&::curl_global_init) globalInit = nullptr;
-    decltype(&::curl_easy_init) easyInit = nullptr;
-    decltype(&::curl_easy_setopt) easySetopt = nullptr;
-    decltype(&::curl_easy_perform) easyPerform = nullptr;
-    decltype(&::curl_easy_getinfo) easyGetinfo = nullptr;
-    decltype(&::curl_easy_strerror) easyStrerror = nullptr;
-    decltype(&::curl_easy_cleanup) easyCleanup = nullptr;
-    decltype(&::curl_slist_append) slistAppend = nullptr;
-    decltype(&::curl_slist_free_all) slistFreeAll = nullptr;
-    decltype(&::curl_getdate) getdate = nullptr;
-    std::string error;  // why not, when they are not bound
-    bool bound = false;
+// libcurl's functions that cdainfo calls.
+struct Libcurl : NeededFunctions {
+    Libcurl() : NeededFunctions({"libcurl", "libcurl.so.4", "libcurl4", "--musicbrainz"}) {}
+    CDAINFO_NEEDED_FUNCTION(globalInit, curl_global_init);
+    CDAINFO_NEEDED_FUNCTION(easyInit, curl_easy_init);
+    CDAINFO_NEEDED_FUNCTION(easySetopt, curl_easy_setopt);
+    CDAINFO_NEEDED_FUNCTION(easyPerform, curl_easy_perform);
+    CDAINFO_NEEDED_FUNCTION(easyGetinfo, curl_easy_getinfo);
+    CDAINFO_NEEDED_FUNCTION(easyStrerror, curl_easy_strerror);
+    CDAINFO_NEEDED_FUNCTION(easyCleanup, curl_easy_cleanup);
+    CDAINFO_NEEDED_FUNCTION(slistAppend, curl_slist_append);
+    CDAINFO_NEEDED_FUNCTION(slistFreeAll, curl_slist_free_all);
+    CDAINFO_NEEDED_FUNCTION(getdate, curl_getdate);
 };
 
-Libcurl Load() {
-    Libcurl curl;
-    void* const handle = LoadNeededLibrary(kLibcurl, curl.error);
-#define CDAINFO_BIND_CURL(slot, function) \
-    CDAINFO_BIND_FUNCTION(handle, kLibcurl, curl.slot, function, curl.error)
-    curl.bound = handle != nullptr && CDAINFO_BIND_CURL(globalInit, curl_global_init) &&
-                 CDAINFO_BIND_CURL(easyInit, curl_easy_init) &&
-                 CDAINFO_BIND_CURL(easySetopt, curl_easy_setopt) &&
-                 CDAINFO_BIND_CURL(easyPerform, curl_easy_perform) &&
-                 CDAINFO_BIND_CURL(easyGetinfo, curl_easy_getinfo) &&
-                 CDAINFO_BIND_CURL(easyStrerror, curl_easy_strerror) &&
-                 CDAINFO_BIND_CURL(easyCleanup, curl_easy_cleanup) &&
-                 CDAINFO_BIND_CURL(slistAppend, curl_slist_append) &&
-                 CDAINFO_BIND_CURL(slistFreeAll, curl_slist_free_all) &&
-                 CDAINFO_BIND_CURL(getdate, curl_getdate);
-#undef CDAINFO_BIND_CURL
-    return curl;
-}
-
-// Loaded at the first call, whatever the thread; the outcome holds for the process.
 const Libcurl& Curl() {
-    static const Libcurl curl = Load();
-    return curl;
+    return BindOnce<Libcurl>();
 }
 
 // What the callbacks gather for one request.
@@ -188,8 +164,8 @@ class SteadyClock final : public cdafields::lookup::LookupClock {
 std::unique_ptr<cdafields::lookup::HttpTransport> MakeTransport(const TransportSettings& settings,
                                                                 std::string& error) {
     const Libcurl& library = Curl();
-    if (!library.bound) {
-        error = library.error;
+    if (!library.bound()) {
+        error = library.error();
         return nullptr;
     }
     if (library.globalInit(CURL_GLOBAL_DEFAULT) != CURLE_OK) {

@@ -12,22 +12,27 @@ std::string CannotLoad(const NeededLibrary& library, const std::string& reason) 
            library.package + " on Debian 12)";
 }
 
-}  // namespace
-
-void* LoadNeededLibrary(const NeededLibrary& library, std::string& error) {
+void* Open(const NeededLibrary& library, std::string& error) {
     std::string reason;
-    void* handle = OpenLibrary(library.soname, reason);
+    void* const handle = OpenLibrary(library.soname, reason);
     if (handle == nullptr) {
         error = CannotLoad(library, reason);
     }
     return handle;
 }
 
-void* FindNeededFunction(void* handle, const NeededLibrary& library, const char* name,
-                         std::string& error) {
-    void* function = FindSymbol(handle, name);
+}  // namespace
+
+NeededFunctions::NeededFunctions(const NeededLibrary& library)
+    : library_(library), handle_(Open(library, error_)) {}
+
+void* NeededFunctions::Find(const char* name) {
+    if (!bound()) {
+        return nullptr;
+    }
+    void* const function = FindSymbol(handle_, name);
     if (function == nullptr) {
-        error = CannotLoad(library, std::string("it has no ") + name);
+        error_ = CannotLoad(library_, std::string("it has no ") + name);
     }
     return function;
 }

@@ -18,27 +18,51 @@ struct NeededLibrary {
     const char* neededBy;  // "--musicbrainz", what needs it, for the message
 };
 
-// Loads the library through the loader's own search (LD_LIBRARY_PATH, the cache, the system's
-// folders). It stays loaded to the end of the process: both libraries keep state for the whole
-// process, which unloading would leave dangling. Null when it cannot be loaded; then `error`
-// is one line saying what needs it, why not and a package to install.
-void* LoadNeededLibrary(const NeededLibrary& library, std::string& error);
+// The functions cdainfo calls in a needed library, bound as the object is made: the library's
+// struct derives from this and declares each with CDAINFO_NEEDED_FUNCTION. The constructor
+// loads the library through the loader's own search (LD_LIBRARY_PATH, the cache, the system's
+// folders), and it stays loaded to the end of the process: both libraries keep state for the
+// whole process, which unloading would leave dangling. Once the library cannot be loaded or
+// lacks a function, bound() is false, that function and every later one is null, and error()
+// is one line saying what needs the library, why not (the first function it lacks) and a
+// package to install.
+class NeededFunctions {
+  public:
+    bool bound() const { return error_.empty(); }
+    const std::string& error() const { return error_; }
 
-// The library's function `name`, or null with `error` as above when it lacks it.
-void* FindNeededFunction(void* handle, const NeededLibrary& library, const char* name,
-                         std::string& error);
+    NeededFunctions(const NeededFunctions&) = delete;
+    NeededFunctions& operator=(const NeededFunctions&) = delete;
 
-// Binds `slot` to the function `name`; false, with `error` as above, when the library lacks it.
-template <typename Function>
-bool BindNeededFunction(void* handle, const NeededLibrary& library, const char* name,
-                        Function& slot, std::string& error) {
-    slot = reinterpret_cast<Function>(FindNeededFunction(handle, library, name, error));
-    return slot != nullptr;
+  protected:
+    explicit NeededFunctions(const NeededLibrary& library);
+    ~NeededFunctions() = default;
+
+    // The library's function `name`, as the type its header gives it.
+    template <typename Function>
+    Function Bind(const char* name) {
+        return reinterpret_cast<Function>(Find(name));
+    }
+
+  private:
+    void* Find(const char* name);
+
+    const NeededLibrary library_;
+    std::string error_;  // before the handle, which the constructor opens into it
+    void* const handle_;
+};
+
+// The functions of `Library` (a NeededFunctions), bound at the first call, whatever the thread;
+// the outcome holds for the process.
+template <typename Library>
+const Library& BindOnce() {
+    static const Library library;
+    return library;
 }
 
 }  // namespace cdainfo
 
-// BindNeededFunction for the library's function `function`, named once: its name is the one
-// looked up, and `slot` must have the type the library's header gives it.
-#define CDAINFO_BIND_FUNCTION(handle, library, slot, function, error) \
-    ::cdainfo::BindNeededFunction<decltype(&::function)>(handle, library, #function, slot, error)
+// A member of a NeededFunctions bound to the library's function `function`, named once: its
+// name is the one looked up, and the member has the type the library's header gives it.
+#define CDAINFO_NEEDED_FUNCTION(member, function) \
+    decltype(&::function) const member = Bind<decltype(&::function)>(#function)

@@ -9,33 +9,16 @@ namespace cdainfo {
 
 namespace {
 
-constexpr NeededLibrary kLibcrypto{"libcrypto", "libcrypto.so.3", "libssl3", "--disc"};
-
-// libcrypto's functions that cdainfo calls, bound once for the process.
-struct Libcrypto {
-    decltype(&::EVP_Digest) digest = nullptr;
-    decltype(&::EVP_sha1) sha1 = nullptr;
-    decltype(&::EVP_EncodeBlock) encodeBlock = nullptr;
-    std::string error;  // why not, when they are not bound
-    bool bound = false;
+// libcrypto's functions that cdainfo calls.
+struct Libcrypto : NeededFunctions {
+    Libcrypto() : NeededFunctions({"libcrypto", "libcrypto.so.3", "libssl3", "--disc"}) {}
+    CDAINFO_NEEDED_FUNCTION(digest, EVP_Digest);
+    CDAINFO_NEEDED_FUNCTION(sha1, EVP_sha1);
+    CDAINFO_NEEDED_FUNCTION(encodeBlock, EVP_EncodeBlock);
 };
 
-Libcrypto Load() {
-    Libcrypto crypto;
-    void* const handle = LoadNeededLibrary(kLibcrypto, crypto.error);
-    crypto.bound =
-        handle != nullptr &&
-        CDAINFO_BIND_FUNCTION(handle, kLibcrypto, crypto.digest, EVP_Digest, crypto.error) &&
-        CDAINFO_BIND_FUNCTION(handle, kLibcrypto, crypto.sha1, EVP_sha1, crypto.error) &&
-        CDAINFO_BIND_FUNCTION(handle, kLibcrypto, crypto.encodeBlock, EVP_EncodeBlock,
-                              crypto.error);
-    return crypto;
-}
-
-// Loaded at the first call, whatever the thread; the outcome holds for the process.
 const Libcrypto& Crypto() {
-    static const Libcrypto crypto = Load();
-    return crypto;
+    return BindOnce<Libcrypto>();
 }
 
 bool Sha1(const unsigned char* data, std::size_t size, unsigned char* digest) {
@@ -61,8 +44,8 @@ constexpr cdafields::disc::DigestServices kOpenSslDigest{Sha1, Base64};
 }  // namespace
 
 const cdafields::disc::DigestServices* PlatformDigest(std::string& error) {
-    if (!Crypto().bound) {
-        error = Crypto().error;
+    if (!Crypto().bound()) {
+        error = Crypto().error();
         return nullptr;
     }
     return &kOpenSslDigest;
