@@ -114,14 +114,11 @@ int RunAgainElevated(const std::string& chosenRelease) {
 int ShowReport(const cdainfo::Options& options) {
     std::string path, error;
     const auto plugin = cdainfo::LoadChosenPlugin(options.plugin, path, error);
-    if (!plugin) {
-        return Refuse(error);
-    }
-    if (options.detect && !options.json) {
+    if (plugin && options.detect && !options.json) {
         cdainfo::PrintDetectString(std::cout, *plugin);
     }
     cdainfo::NamedFiles named;
-    if (!cdainfo::ExpandArguments(options.names, false, named, error)) {
+    if (!plugin || !cdainfo::ExpandArguments(options.names, false, named, error)) {
         return Refuse(error);
     }
     const cdainfo::FieldsReport report = cdainfo::QueryFiles(*plugin, named.files);
@@ -133,14 +130,11 @@ int ShowReport(const cdainfo::Options& options) {
 int RunDisc(const cdainfo::Options& options, cdainfo::DiscRun& run) {
     std::string path, error;
     const auto plugin = cdainfo::LoadChosenPlugin(options.plugin, path, error);
-    if (!plugin) {
-        return RefuseRun(options, error);
-    }
-    if (options.detect && !options.json) {
+    if (plugin && options.detect && !options.json) {
         cdainfo::PrintDetectString(std::cout, *plugin);
     }
     cdainfo::NamedFiles named;
-    if (!cdainfo::ExpandArguments(options.names, true, named, error)) {
+    if (!plugin || !cdainfo::ExpandArguments(options.names, true, named, error)) {
         return RefuseRun(options, error);
     }
     int status = cdainfo::RunDiscCommand(*plugin, path, named, options, std::cout, run);

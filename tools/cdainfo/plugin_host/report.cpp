@@ -191,7 +191,8 @@ FieldsReport QueryFiles(const PluginLibrary& plugin, const std::vector<std::stri
 }
 
 void PrintDetectString(std::ostream& out, const PluginLibrary& plugin) {
-    out << VisibleText(DetectString(plugin)) << '\n';
+    const std::string expression = DetectString(plugin);
+    out << VisibleText(expression) << '\n';
 }
 
 void PrintReport(std::ostream& out, const PluginLibrary& plugin, const FieldsReport& report,
