@@ -80,30 +80,168 @@ int Failure(const std::string& message, const DiscOptions& options, std::ostream
     return status;
 }
 
+// What the run found and did, step by step.
+struct Findings {
+    std::vector<DiscReport> reports;
+    std::vector<FileProblem> problems;
+    int passedOver = 0;
+    bool digestFailed = false;
+    bool allIdentified = true;
+    std::optional<DiscTitles> found;  // the titles of --from or the service
+    bool matched = false;             // the titles were matched against the one disc
+    bool reportShown = false;         // the disc's table came before the terminal's question
+    std::optional<FillResult> fill;
+};
+
+// Each file read through the plugin, the tracks sorted into discs and each disc identified.
+void ReadDiscs(const PluginLibrary& plugin, const NamedFiles& named, const DiscOptions& options,
+               const disc::DigestServices& digest, Findings& findings) {
+    std::vector<disc::DiscTrack> tracks;
+    for (const std::string& file : named.files) {
+        disc::DiscTrack track;
+        if (!ReadDiscTrack(plugin, file, track)) {
+            findings.problems.push_back({file, FileErrorReason(file)});
+        } else if (std::string why = disc::NotATrack(track); !why.empty()) {
+            findings.problems.push_back({file, why});
+        } else {
+            tracks.push_back(track);
+        }
+    }
+    for (const disc::DiscFiles& discFiles : disc::GroupBySerial(tracks, SameFile)) {
+        findings.reports.push_back(
+            Identify(plugin, discFiles, options, digest, findings.digestFailed));
+        findings.allIdentified = findings.allIdentified && findings.reports.back().fault.empty();
+    }
+}
+
+// The titles matched against the disc; at a terminal, several releases shown after the disc
+// and one asked for.
+void MatchTitles(const DiscOptions& options, std::ostream& out, Findings& findings, DiscRun& run) {
+    findings.matched =
+        findings.found && !findings.reports.empty() && findings.reports.front().fault.empty();
+    if (!findings.matched) {
+        return;
+    }
+    DiscTitles& found = *findings.found;
+    const DiscReport& report = findings.reports.front();
+    const titles::DiscIdentity identity{report.toc, report.musicBrainzId, report.freedbId};
+    found.match = titles::MatchDisc(found.source, identity, {options.release, options.force});
+    // With --tsv or --json a script reads the output: it chooses among releases itself.
+    const ConsoleFacts console = CurrentConsole();
+    const bool askRelease =
+        !options.json && !options.tsv && console.inputIsTerminal && console.outputIsTerminal;
+    if (askRelease && found.match.verdict == titles::MatchVerdict::kSeveral) {
+        // The question is which release is this disc's: the disc comes first.
+        PrintDiscTable(out, findings.reports, findings.problems);
+        findings.reportShown = true;
+        if (ChooseAtTerminal(out, found)) {
+            const titles::Candidate& chosen = found.match.candidates.front();
+            run.chosenRelease = found.source.releases[chosen.release].id;
+        }
+    }
+}
+
+// The chosen release written as the disc's section, once one is chosen.
+void FillTitles(const DiscOptions& options, const std::string& pluginPath, Findings& findings,
+                DiscRun& run) {
+    if (!findings.matched || TitlesOutcome(*findings.found) != RunOutcome::kChosen) {
+        return;
+    }
+    const DiscTitles& found = *findings.found;
+    const titles::Candidate& chosen = found.match.candidates.front();
+    const titles::Release& release = found.source.releases[chosen.release];
+    const DiscReport& report = findings.reports.front();
+    const auto section = titles::SectionOfRelease(report.serial, report.tracks.size(), release,
+                                                  release.media[chosen.medium]);
+    findings.fill = FillDatabase(section, options, pluginPath);
+    run.folderDenied = findings.fill->folderDenied;
+    if (findings.fill->written) {
+        run.writtenDatabase = findings.fill->database;
+    }
+}
+
+// The report: the JSON document, the lines of --tsv before the outcome, or the table.
+void PrintFindings(std::ostream& out, const Findings& findings, const DiscOptions& options) {
+    if (options.json) {
+        Json document = DiscDocument(findings.reports, findings.problems);
+        document["passed_over"] = findings.passedOver;
+        if (findings.found) {
+            document["titles"] = findings.matched ? TitlesObject(*findings.found) : Json();
+            if (options.fill) {
+                document["fill"] =
+                    findings.fill ? FillObject(*findings.fill, options.dryRun) : Json();
+            }
+        }
+        WriteJson(out, document);
+        return;
+    }
+    if (options.tsv) {
+        if (findings.matched) {
+            PrintReleaseLines(out, *findings.found);
+        }
+        return;
+    }
+    if (!findings.reportShown) {
+        PrintDiscTable(out, findings.reports, findings.problems);
+    }
+    if (findings.matched) {
+        PrintTitlesTable(out, *findings.found);
+    }
+    if (findings.fill) {
+        PrintFillTable(out, *findings.fill, options.dryRun);
+    }
+    if (findings.reports.empty() && findings.problems.empty()) {
+        out << "no track files\n";
+    }
+    if (findings.passedOver > 0) {
+        out << PassedOverLine(findings.passedOver) << '\n';
+    }
+}
+
+// The exit status: the report's own (0 every file made part of a disc and every disc was
+// identified, else 1), unless the hash library failed, the titles chose no release, or a fill
+// ran: a section written is what was asked, whatever else was named.
+int StatusOf(const Findings& findings) {
+    if (findings.digestFailed) {
+        return 2;
+    }
+    if (findings.matched && TitlesOutcome(*findings.found) != RunOutcome::kChosen) {
+        return OutcomeStatus(TitlesOutcome(*findings.found));
+    }
+    if (findings.fill) {
+        return findings.fill->status;
+    }
+    const bool whole =
+        findings.allIdentified && findings.problems.empty() && !findings.reports.empty();
+    return whole ? 0 : 1;
+}
+
 // Why no disc was identified: the first disc's fault, the first file that is no track, or
 // that there were none.
-std::string NotIdentified(const std::vector<DiscReport>& reports,
-                          const std::vector<FileProblem>& problems, int passedOver) {
+std::string NotIdentified(const Findings& findings) {
+    const auto& reports = findings.reports;
+    const auto& problems = findings.problems;
     if (!reports.empty() && !reports.front().fault.empty()) {
         return reports.front().fault;
     }
     if (!problems.empty()) {
         return SystemTextToUtf8(problems.front().file + ": " + problems.front().problem);
     }
-    return passedOver > 0 ? "no track files; " + PassedOverLine(passedOver) : "no track files";
+    return findings.passedOver > 0 ? "no track files; " + PassedOverLine(findings.passedOver)
+                                   : "no track files";
 }
 
 // What the run came to, as the outcome line of --tsv says it, with the run's status.
-RunEnd EndOf(int status, const std::vector<DiscReport>& reports,
-             const std::vector<FileProblem>& problems, const std::optional<DiscTitles>& found,
-             bool matched, const std::optional<FillResult>& fill, int passedOver) {
-    if (!matched) {  // status 2 here is the hash library's failure, which the disc's fault says
+RunEnd EndOf(int status, const Findings& findings) {
+    // Status 2 without a match is the hash library's failure, which the disc's fault says.
+    if (!findings.matched) {
         return {status == 2 ? RunOutcome::kFailed : RunOutcome::kUnidentified, status,
-                NotIdentified(reports, problems, passedOver)};
+                NotIdentified(findings)};
     }
+    const auto& fill = findings.fill;
     if (!fill) {
-        const RunOutcome outcome = TitlesOutcome(*found);
-        return {outcome, status, outcome == RunOutcome::kNone ? found->match.reason : ""};
+        const RunOutcome outcome = TitlesOutcome(*findings.found);
+        return {outcome, status, outcome == RunOutcome::kNone ? findings.found->match.reason : ""};
     }
     // A fill that wrote, would write or found the disc's section names the database.
     const bool named = fill->status == 0 || fill->outcome == RunOutcome::kExists;
@@ -124,35 +262,19 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::string& pluginPath,
     if (digest == nullptr) {
         return Failure(error, options, out);
     }
-    std::optional<DiscTitles> found;
+    Findings findings;
+    findings.passedOver = named.passedOver;
     if (!options.from.empty()) {
-        found.emplace();
-        found->file = options.from;
-        if (!LoadTitleFile(options.from, found->source, error)) {
+        findings.found.emplace();
+        findings.found->file = options.from;
+        if (!LoadTitleFile(options.from, findings.found->source, error)) {
             return Failure(error, options, out);
         }
     }
-    std::vector<disc::DiscTrack> tracks;
-    std::vector<FileProblem> problems;
-    for (const std::string& file : named.files) {
-        disc::DiscTrack track;
-        if (!ReadDiscTrack(plugin, file, track)) {
-            problems.push_back({file, FileErrorReason(file)});
-        } else if (std::string why = disc::NotATrack(track); !why.empty()) {
-            problems.push_back({file, why});
-        } else {
-            tracks.push_back(track);
-        }
-    }
-    std::vector<DiscReport> reports;
-    bool digestFailed = false;
-    bool allIdentified = true;
-    for (const disc::DiscFiles& discFiles : disc::GroupBySerial(tracks, SameFile)) {
-        reports.push_back(Identify(plugin, discFiles, options, *digest, digestFailed));
-        allIdentified = allIdentified && reports.back().fault.empty();
-    }
-    if ((found || options.musicBrainz) && reports.size() > 1) {
-        return Failure(std::string(found ? "--from" : "--musicbrainz") +
+    ReadDiscs(plugin, named, options, *digest, findings);
+    const auto& reports = findings.reports;
+    if ((findings.found || options.musicBrainz) && reports.size() > 1) {
+        return Failure(std::string(findings.found ? "--from" : "--musicbrainz") +
                            " takes the titles of one disc; the files make " +
                            std::to_string(reports.size()) +
                            ": put each disc's track files in a folder of its own and give "
@@ -160,86 +282,19 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::string& pluginPath,
                        options, out);
     }
     if (options.musicBrainz && !reports.empty() && reports.front().fault.empty()) {
-        found.emplace();
-        if (!LookUpTitles(reports.front(), options, service, *found, error)) {
+        findings.found.emplace();
+        if (!LookUpTitles(reports.front(), options, service, *findings.found, error)) {
             return Failure(error, options, out);
         }
     }
-    const bool matched = found && !reports.empty() && reports.front().fault.empty();
-    bool reportShown = false;
-    if (matched) {
-        const DiscReport& report = reports.front();
-        const titles::DiscIdentity identity{report.toc, report.musicBrainzId, report.freedbId};
-        found->match = titles::MatchDisc(found->source, identity, {options.release, options.force});
-        // With --tsv or --json a script reads the output: it chooses among releases itself.
-        const ConsoleFacts console = CurrentConsole();
-        const bool askRelease =
-            !options.json && !options.tsv && console.inputIsTerminal && console.outputIsTerminal;
-        if (askRelease && found->match.verdict == titles::MatchVerdict::kSeveral) {
-            // The question is which release is this disc's: the disc comes first.
-            PrintDiscTable(out, reports, problems);
-            reportShown = true;
-            if (ChooseAtTerminal(out, *found)) {
-                const titles::Candidate& chosen = found->match.candidates.front();
-                run.chosenRelease = found->source.releases[chosen.release].id;
-            }
-        }
+    MatchTitles(options, out, findings, run);
+    if (options.fill) {
+        FillTitles(options, pluginPath, findings, run);
     }
-    std::optional<FillResult> fill;
-    if (options.fill && matched && TitlesOutcome(*found) == RunOutcome::kChosen) {
-        const titles::Candidate& chosen = found->match.candidates.front();
-        const titles::Release& release = found->source.releases[chosen.release];
-        const auto section =
-            titles::SectionOfRelease(reports.front().serial, reports.front().tracks.size(), release,
-                                     release.media[chosen.medium]);
-        fill = FillDatabase(section, options, pluginPath);
-        run.folderDenied = fill->folderDenied;
-        if (fill->written) {
-            run.writtenDatabase = fill->database;
-        }
-    }
-    if (options.json) {
-        Json document = DiscDocument(reports, problems);
-        document["passed_over"] = named.passedOver;
-        if (found) {
-            document["titles"] = matched ? TitlesObject(*found) : Json();
-            if (options.fill) {
-                document["fill"] = fill ? FillObject(*fill, options.dryRun) : Json();
-            }
-        }
-        WriteJson(out, document);
-    } else if (options.tsv) {
-        if (matched) {
-            PrintReleaseLines(out, *found);
-        }
-    } else {
-        if (!reportShown) {
-            PrintDiscTable(out, reports, problems);
-        }
-        if (matched) {
-            PrintTitlesTable(out, *found);
-        }
-        if (fill) {
-            PrintFillTable(out, *fill, options.dryRun);
-        }
-        if (reports.empty() && problems.empty()) {
-            out << "no track files\n";
-        }
-        if (named.passedOver > 0) {
-            out << PassedOverLine(named.passedOver) << '\n';
-        }
-    }
-    int status = allIdentified && problems.empty() && !reports.empty() ? 0 : 1;
-    if (digestFailed) {
-        status = 2;
-    } else if (matched && TitlesOutcome(*found) != RunOutcome::kChosen) {
-        status = OutcomeStatus(TitlesOutcome(*found));
-    } else if (fill) {
-        status = fill->status;  // a section written is what was asked, whatever else was named
-    }
+    PrintFindings(out, findings, options);
+    const int status = StatusOf(findings);
     if (options.tsv) {
-        PrintOutcomeLine(out,
-                         EndOf(status, reports, problems, found, matched, fill, named.passedOver));
+        PrintOutcomeLine(out, EndOf(status, findings));
     }
     return status;
 }
