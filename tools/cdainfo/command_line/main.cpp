@@ -109,16 +109,29 @@ int RunAgainElevated(const std::string& chosenRelease) {
     return 2;
 }
 
+// What every report begins with: the plugin loaded (from `path`), its detection expression
+// shown when asked, and the files named (with `onlyTracks`, those a host would ask about).
+// Null, with `error` saying why, when there is no plugin to load or a folder cannot be listed.
+std::unique_ptr<cdainfo::PluginLibrary> OpenRun(const cdainfo::Options& options, bool onlyTracks,
+                                                std::string& path, cdainfo::NamedFiles& named,
+                                                std::string& error) {
+    auto plugin = cdainfo::LoadChosenPlugin(options.plugin, path, error);
+    if (plugin && options.detect && !options.json) {
+        cdainfo::PrintDetectString(std::cout, *plugin);
+    }
+    if (!plugin || !cdainfo::ExpandArguments(options.names, onlyTracks, named, error)) {
+        return nullptr;
+    }
+    return plugin;
+}
+
 // Every field, in every unit, of the files named: exit status 1 when one gives FileError, said
 // with why on standard error.
 int ShowReport(const cdainfo::Options& options) {
     std::string path, error;
-    const auto plugin = cdainfo::LoadChosenPlugin(options.plugin, path, error);
-    if (plugin && options.detect && !options.json) {
-        cdainfo::PrintDetectString(std::cout, *plugin);
-    }
     cdainfo::NamedFiles named;
-    if (!plugin || !cdainfo::ExpandArguments(options.names, false, named, error)) {
+    const auto plugin = OpenRun(options, false, path, named, error);
+    if (!plugin) {
         return Refuse(error);
     }
     const cdainfo::FieldsReport report = cdainfo::QueryFiles(*plugin, named.files);
@@ -129,12 +142,9 @@ int ShowReport(const cdainfo::Options& options) {
 // The discs the files make, with their titles and the fill when asked.
 int RunDisc(const cdainfo::Options& options, cdainfo::DiscRun& run) {
     std::string path, error;
-    const auto plugin = cdainfo::LoadChosenPlugin(options.plugin, path, error);
-    if (plugin && options.detect && !options.json) {
-        cdainfo::PrintDetectString(std::cout, *plugin);
-    }
     cdainfo::NamedFiles named;
-    if (!plugin || !cdainfo::ExpandArguments(options.names, true, named, error)) {
+    const auto plugin = OpenRun(options, true, path, named, error);
+    if (!plugin) {
         return RefuseRun(options, error);
     }
     int status = cdainfo::RunDiscCommand(*plugin, path, named, options, std::cout, run);
