@@ -129,13 +129,19 @@ wine_env_windows_path() {
 wine_env_run() {
     local program=$2
     shift 2
-    local status_file signals_file launcher_status=0 code alive signal logged
+    local status_file signals_file errors_file launcher_status=0 code alive signal logged
     status_file=$(mktemp)
     signals_file=$(mktemp)
     logged=$(stat -c %s "$WINE_ENV_SERVER_LOG" 2>/dev/null || echo 0)
+    # Standard error goes through a file, shown once the program has ended: Wine's system
+    # processes (services, devices) that a program starts keep its standard error open as
+    # long as the server lasts, and a caller that reads to its end would wait for them.
+    errors_file=$(mktemp)
     "$WINE_ENV_REAPER" "$signals_file" "$WINE_ENV_WINE64" "$WINE_ENV_LAUNCHER" \
-        "$(wine_env_windows_path "$status_file")" "$(wine_env_windows_path "$program")" "$@" ||
-        launcher_status=$?
+        "$(wine_env_windows_path "$status_file")" "$(wine_env_windows_path "$program")" "$@" \
+        2>"$errors_file" || launcher_status=$?
+    cat "$errors_file" >&2
+    rm -f "$errors_file"
     read -r code alive < <(tr -d '\r' <"$status_file")
     signal=$(awk 'NR == 1 { print $2 }' "$signals_file")
     rm -f "$status_file" "$signals_file"
