@@ -4,8 +4,6 @@ namespace cdainfo {
 
 namespace {
 
-constexpr int kFilesStatus = -1;  // the report's own status
-
 struct OutcomeRow {
     RunOutcome outcome;
     const char* word;
@@ -14,16 +12,11 @@ struct OutcomeRow {
 
 // In the enum's order.
 constexpr OutcomeRow kOutcomes[] = {
-    {RunOutcome::kAdded, "added", 0},
-    {RunOutcome::kReplaced, "replaced", 0},
-    {RunOutcome::kWouldAdd, "would-add", 0},
-    {RunOutcome::kWouldReplace, "would-replace", 0},
-    {RunOutcome::kExists, "exists", 5},
-    {RunOutcome::kBusy, "busy", 5},
-    {RunOutcome::kChosen, "chosen", kFilesStatus},
-    {RunOutcome::kSeveral, "several", 3},
-    {RunOutcome::kNone, "none", 4},
-    {RunOutcome::kUnidentified, "unidentified", 1},
+    {RunOutcome::kAdded, "added", 0},        {RunOutcome::kReplaced, "replaced", 0},
+    {RunOutcome::kWouldAdd, "would-add", 0}, {RunOutcome::kWouldReplace, "would-replace", 0},
+    {RunOutcome::kExists, "exists", 5},      {RunOutcome::kBusy, "busy", 5},
+    {RunOutcome::kChosen, "chosen", 0},      {RunOutcome::kSeveral, "several", 3},
+    {RunOutcome::kNone, "none", 4},          {RunOutcome::kUnidentified, "unidentified", 1},
     {RunOutcome::kFailed, "failed", 2},
 };
 
@@ -47,9 +40,8 @@ const char* OutcomeWord(RunOutcome outcome) {
     return RowOf(outcome).word;
 }
 
-int OutcomeStatus(RunOutcome outcome, int filesStatus) {
-    const int status = RowOf(outcome).status;
-    return status == kFilesStatus ? filesStatus : status;
+int OutcomeStatus(RunOutcome outcome) {
+    return RowOf(outcome).status;
 }
 
 }  // namespace cdainfo

@@ -23,9 +23,9 @@ enum class RunOutcome {
 // The word --tsv's outcome line gives it.
 const char* OutcomeWord(RunOutcome outcome);
 
-// The exit status of a run that came to `outcome`. A run that only chose titles answers
-// `filesStatus`, the report's own (0 every file named made part of the disc, else 1).
-int OutcomeStatus(RunOutcome outcome, int filesStatus = 0);
+// The exit status of a run that came to `outcome`. A run that only chose titles (0 here)
+// answers the report's own status, 1 when a file named made no part of the disc.
+int OutcomeStatus(RunOutcome outcome);
 
 // The last line of a run: its exit status, its outcome and what it concerns.
 struct RunEnd {
