@@ -23,7 +23,7 @@ source "$(dirname "$0")/expect_run.sh"
 same() { cmp -s "$1" "$2" || failed "$3: the database changed"; }
 
 lanterns=(--from "$fixtures/discid-one-release.json")
-run "--fill without titles" 2 "--fill needs the titles: --from FILE" -- --disc --fill "${tracks[@]}"
+run "--fill without titles" 2 "--fill needs the titles: --from FILE, --musicbrainz or --cddb" -- --disc --fill "${tracks[@]}"
 run "--replace without --fill" 2 "--db, --replace and --dry-run go with --fill" \
     -- --disc --replace "${lanterns[@]}" "${tracks[@]}"
 

@@ -56,8 +56,8 @@ lines() {
     fi
 }
 service() { echo --musicbrainz --musicbrainz-url "$base/$1/ws/2"; }
-first='release\tb7c2e0a4-3f5d-4c8e-9a61-2d4f7e8b1c03\tLights Along the Coast\tThe Lanterns\t2019-05-03\tGB\t1/1\t12'
-second='release\te41a9d62-7b08-4f3c-b5d2-90c6a1f8e347\tLights Along the Coast\tThe Lanterns\t2020-11-20\tUS\t1/1\t12'
+first='release\tb7c2e0a4-3f5d-4c8e-9a61-2d4f7e8b1c03\tLights Along the Coast\tThe Lanterns\t2019-05-03\tGB\t1/1\t12\tmusicbrainz'
+second='release\te41a9d62-7b08-4f3c-b5d2-90c6a1f8e347\tLights Along the Coast\tThe Lanterns\t2020-11-20\tUS\t1/1\t12\tmusicbrainz'
 
 # Without --fill: what the titles came to.
 lines "one release" 0 "$first\noutcome\t0\tchosen\t" -- $(service one) "$stage/disc"
@@ -67,7 +67,7 @@ lines "nothing for the disc" 4 \
     "outcome\t4\tnone\tthe document holds no release; refused. To add the disc to MusicBrainz, open its look-up address: https://musicbrainz.org/cdtoc/attach?id=ztGBmg.jqqb3WtT3h6jO1hTYXHE-&tracks=12&toc=1+12+232131+150+16737+35172+48525+72344+88094+109840+123527+151361+162211+180212+197865" \
     -- $(service none) "$stage/disc"
 lines "an xmcd entry, which has no MBID" 0 \
-    'release\t\tLights Along the Coast\tThe Lanterns\t2019\t\t1/1\t12\noutcome\t0\tchosen\t' \
+    'release\t\tLights Along the Coast\tThe Lanterns\t2019\t\t1/1\t12\tfile\noutcome\t0\tchosen\t' \
     -- --from "$fixtures/lanterns.xmcd" "$stage/disc"
 
 # With --fill: each outcome, the database named as cdainfo wrote it.
@@ -108,7 +108,7 @@ cmp -s "$stage/written" "$database" || { echo "FAIL: a run whose answer was not 
 
 # Titles that would break a line or act on a terminal stay in their fields.
 lines "control characters in the titles" 0 \
-    'release\tb7c2e0a4-3f5d-4c8e-9a61-2d4f7e8b1c03\tLights\\x1B[2J Along\tThe\\x07 Lanterns\t2019-05-03\tGB\t1/1\t12\noutcome\t0\tchosen\t' \
+    'release\tb7c2e0a4-3f5d-4c8e-9a61-2d4f7e8b1c03\tLights\\x1B[2J Along\tThe\\x07 Lanterns\t2019-05-03\tGB\t1/1\t12\tmusicbrainz\noutcome\t0\tchosen\t' \
     -- $(service controls) "$stage/disc"
 printf 'Lights\tAlong\r\nthe Coast' >"$stage/tabbed-title"
 python3 - "$fixtures/discid-one-release.json" "$stage/tabbed.json" "$stage/tabbed-title" <<'PY'
@@ -118,7 +118,7 @@ document["releases"][0]["title"] = open(sys.argv[3], encoding="utf-8", newline="
 json.dump(document, open(sys.argv[2], "w", encoding="utf-8"))
 PY
 lines "a TAB and a line break in a title" 0 \
-    'release\tb7c2e0a4-3f5d-4c8e-9a61-2d4f7e8b1c03\tLights\\x09Along\\x0D\\x0Athe Coast\tThe Lanterns\t2019-05-03\tGB\t1/1\t12\noutcome\t0\tchosen\t' \
+    'release\tb7c2e0a4-3f5d-4c8e-9a61-2d4f7e8b1c03\tLights\\x09Along\\x0D\\x0Athe Coast\tThe Lanterns\t2019-05-03\tGB\t1/1\t12\tfile\noutcome\t0\tchosen\t' \
     -- --from "$stage/tabbed.json" "$stage/disc"
 
 # A field decodes to exactly its text: a backslash doubled, so that a title that reads like a
@@ -131,7 +131,7 @@ document["releases"][0]["title"] = "A\\x09B \u0085\u2028\u2029 \u00a0 C:\\"
 json.dump(document, open(sys.argv[2], "w", encoding="utf-8"))
 PY
 lines "a backslash, C1 controls and separators in a title" 0 \
-    'release\tb7c2e0a4-3f5d-4c8e-9a61-2d4f7e8b1c03\tA\\\\x09B \\xC2\\x85\\xE2\\x80\\xA8\\xE2\\x80\\xA9 \xC2\xA0 C:\\\\\tThe Lanterns\t2019-05-03\tGB\t1/1\t12\noutcome\t0\tchosen\t' \
+    'release\tb7c2e0a4-3f5d-4c8e-9a61-2d4f7e8b1c03\tA\\\\x09B \\xC2\\x85\\xE2\\x80\\xA8\\xE2\\x80\\xA9 \xC2\xA0 C:\\\\\tThe Lanterns\t2019-05-03\tGB\t1/1\t12\tfile\noutcome\t0\tchosen\t' \
     -- --from "$stage/escaped.json" "$stage/disc"
 # The outcome's detail too: a name of the file of --from with a TAB and a backslash.
 lines "a TAB and a backslash in the detail" 2 \
@@ -161,7 +161,7 @@ for name, length_of in lengths.items():
     release["media"] = [far, near]
     json.dump(release, open(f"{sys.argv[2]}/{name}.json", "w", encoding="utf-8"))
 PY
-nearest='release\tb7c2e0a4-3f5d-4c8e-9a61-2d4f7e8b1c03\tLights Along the Coast\tThe Lanterns\t2019-05-03\tGB\t2/2\t12'
+nearest='release\tb7c2e0a4-3f5d-4c8e-9a61-2d4f7e8b1c03\tLights Along the Coast\tThe Lanterns\t2019-05-03\tGB\t2/2\t12\tfile'
 unmatched='no medium holds the disc ID ztGBmg.jqqb3WtT3h6jO1hTYXHE- or has its 12 tracks with their lengths (within 3 s each); refused (--force takes it anyway)'
 for document in two-past-2-62 every-largest; do
     lines "$document: the nearest medium, forced" 0 "$nearest\noutcome\t0\tchosen\t" \
@@ -217,7 +217,7 @@ refused() {
     [ "$got" = 2 ] && [ ! -s "$stage/out" ] && [ "$(cat "$stage/err")" = "cdainfo: $line" ] ||
         { echo "FAIL: $*: exit $got"; cat "$stage/out" "$stage/err"; fail=1; }
 }
-refused "--tsv goes with --from or --musicbrainz (see cdainfo --help)" --disc --tsv "$stage/disc"
+refused "--tsv goes with --from, --musicbrainz or --cddb (see cdainfo --help)" --disc --tsv "$stage/disc"
 refused "--tsv and --json do not go together (see cdainfo --help)" \
     --disc --tsv --json --from "$fixtures/lanterns.xmcd" "$stage/disc"
 exit $fail

@@ -1,6 +1,8 @@
 -- Double Commander's button for the titles of a disc: one click identifies the disc of the
--- active panel's folder, takes its titles from the MusicBrainz web service (or from a saved
--- document beside its tracks), writes them into the CD player database the cdafields plugin
+-- active panel's folder, takes its titles from the MusicBrainz web service, and from the CDDB
+-- service for a disc MusicBrainz has no release for when CDAFIELDS_CONTACT holds an e-mail
+-- address (or from a saved document beside its tracks), writes them into the CD player
+-- database the cdafields plugin
 -- reads, and reads the panel again, so that the plugin's columns show them. What happened is
 -- said in a message box; when several releases match, the user picks one from a list.
 --
@@ -11,10 +13,12 @@
 -- PATH. Linux and other systems with a POSIX shell.
 --
 -- The file manager runs the script in its main thread and does not respond until it ends, so
--- one click asks the service once, each request within kTimeoutSeconds, and cdainfo gives up
+-- one click asks the services once, each request within kTimeoutSeconds, and cdainfo gives up
 -- the whole lookup after four times that: about 20 seconds at most. The first run keeps the
--- service's answer in a temporary file (--save-answer); a second run, after the user picked a
--- release or agreed to a replacement, reads it from there (--from).
+-- answer the titles came from in a temporary file (--save-answer); a second run, after the
+-- user picked a release or agreed to a replacement, reads it from there (--from). The CDDB
+-- service's answer is the one entry taken: after the user picked one of several entries, the
+-- CDDB service alone is asked again for it.
 --
 -- A saved document: the folder's one file named *.json or *.xmcd (in any letter case), a
 -- MusicBrainz web-service document or an xmcd entry, which is taken instead of the service.
@@ -109,10 +113,11 @@ local function Run(command)
     local others = {}
     for line in pipe:lines() do
         local fields = Fields(line)
-        if fields[1] == "release" and #fields == 8 then
+        if fields[1] == "release" and #fields >= 8 then
             table.insert(result.releases, {
                 mbid = fields[2], title = fields[3], artist = fields[4], date = fields[5],
                 country = fields[6], medium = fields[7], tracks = fields[8],
+                source = fields[9] or "",
             })
         elseif fields[1] == "outcome" and #fields == 4 then
             result.outcome = { status = tonumber(fields[2]), word = fields[3], detail = fields[4] }
@@ -173,12 +178,29 @@ local function OrUnknown(text)
     return text ~= "" and text or "unknown"
 end
 
--- A release as the messages show it, on two lines.
+-- A release as the messages show it, on two lines; a CDDB entry is named by its category
+-- and disc ID.
 local function ReleaseText(release)
     local medium, media = string.match(release.medium, "^(%d+)/(%d+)$")
-    return string.format("\"%s\" by %s\n%s, %s, medium %s of %s, %s tracks, MBID %s",
+    return string.format("\"%s\" by %s\n%s, %s, medium %s of %s, %s tracks, %s %s",
         release.title, release.artist, OrUnknown(release.date), OrUnknown(release.country),
-        medium or "?", media or "?", release.tracks, OrUnknown(release.mbid))
+        medium or "?", media or "?", release.tracks,
+        release.source == "cddb" and "CDDB entry" or "MBID", OrUnknown(release.mbid))
+end
+
+-- Where the titles of `release` came from, for the messages; `asked` when it does not say.
+local function SourceName(release, asked)
+    if release and release.source == "cddb" then
+        return "the CDDB service"
+    elseif release and release.source == "musicbrainz" then
+        return "the MusicBrainz web service"
+    end
+    return asked
+end
+
+-- Whether `text` is an e-mail address, which the CDDB service asks of every client.
+local function IsEmailAddress(text)
+    return text ~= nil and string.match(text, "^[^@%s]+@[^@%s]+$") ~= nil
 end
 
 -- `text` as a label shows it: a label takes "&" for the mark of its shortcut key.
@@ -223,8 +245,8 @@ local function Report(result, source)
     if word == "added" or word == "replaced" then
         DC.ExecuteCommand("cm_Refresh")
         Tell(kWrittenTitle, "The titles of " .. ReleaseText(result.releases[1]) .. "\n\nfrom " ..
-            source .. ", written into " .. detail .. " (section " .. word .. ").",
-            MB_ICONINFORMATION)
+            SourceName(result.releases[1], source) .. ", written into " .. detail ..
+            " (section " .. word .. ").", MB_ICONINFORMATION)
     elseif word == "none" then
         Tell(kNothingTitle, "No release from " .. source .. " matches the disc in " .. folder ..
             ":\n" .. detail, MB_ICONWARNING)
@@ -251,8 +273,9 @@ local function Main()
     end
     local command = { cdainfo, "--disc", "--fill", "--tsv" }
     local source = "the MusicBrainz web service"
-    -- The titles' arguments of the first run, and of the runs after it.
-    local first, again
+    -- The titles' arguments of the first run, of the runs after it, and of a run for one of
+    -- the CDDB service's entries.
+    local first, again, entry
     local documents = SavedDocuments(folder)
     if #documents > 1 then
         Tell(kNothingTitle, "The folder holds several saved documents (" ..
@@ -267,6 +290,11 @@ local function Main()
         kept = os.tmpname()
         first = { "--musicbrainz", "--timeout", kTimeoutSeconds, "--save-answer", kept }
         again = { "--from", kept }
+        if IsEmailAddress(os.getenv("CDAFIELDS_CONTACT")) then
+            source = "the MusicBrainz web service or the CDDB service"
+            table.insert(first, 2, "--cddb")
+            entry = { "--cddb", "--timeout", kTimeoutSeconds, "--save-answer", kept }
+        end
     end
     local function RunOn(titles, more)
         local full = {}
@@ -292,8 +320,13 @@ local function Main()
                 "it; nothing was written:\n" .. ReleaseText(release), MB_ICONWARNING)
             return
         end
-        chosen = { "--release", release.mbid }
-        result = RunOn(again, chosen)
+        if release.source == "cddb" and entry then
+            -- The entry taken is saved; the replacement below reads it alone.
+            result = RunOn(entry, { "--release", release.mbid })
+        else
+            chosen = { "--release", release.mbid }
+            result = RunOn(again, chosen)
+        end
     end
     if result.outcome and result.outcome.word == "exists" then
         local answer = Dialogs.MessageBox(result.outcome.detail ..

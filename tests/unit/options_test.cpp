@@ -23,7 +23,8 @@ TEST(ParseOptions, AcceptsWhatGoesTogetherAndSaysWhatDoesNot) {
     const std::string timeoutRange =
         "--timeout takes a whole number of seconds from 1 to 600, not ";
     const std::string service =
-        "--musicbrainz-url, --contact, --timeout and --save-answer go with --musicbrainz";
+        "--contact, --timeout and --save-answer go with --musicbrainz or --cddb, "
+        "--musicbrainz-url with --musicbrainz, --cddb-url with --cddb";
     const struct {
         const char* name;
         std::vector<const char*> args;
@@ -38,7 +39,25 @@ TEST(ParseOptions, AcceptsWhatGoesTogetherAndSaysWhatDoesNot) {
          "--from and --musicbrainz do not go together"},
         {"--from without --disc",
          {"--from", "a.json", "d"},
-         "--from and --musicbrainz go with --disc, --release and --force with either"},
+         "--from, --musicbrainz and --cddb go with --disc, --release and --force with any of "
+         "them"},
+        {"both services", {"--disc", "--musicbrainz", "--cddb", "--contact", "a@b.org", "d"}, ""},
+        {"a file and the CDDB service",
+         {"--disc", "--from", "a.xmcd", "--cddb", "d"},
+         "--from and --cddb do not go together"},
+        {"--cddb without --disc", {"--cddb", "d"}, "--from, --musicbrainz and --cddb go with "
+                                                   "--disc, --release and --force with any of "
+                                                   "them"},
+        {"a CDDB server alone", {"--disc", "--cddb", "--cddb-url", "http://h/c", "d"}, ""},
+        {"a CDDB server for MusicBrainz",
+         {"--disc", "--musicbrainz", "--cddb-url", "http://h/c", "d"},
+         service},
+        {"a MusicBrainz address for CDDB",
+         {"--disc", "--cddb", "--musicbrainz-url", "http://h/ws/2", "d"},
+         service},
+        {"a CDDB entry's lines and fill",
+         {"--disc", "--cddb", "--tsv", "--fill", "--release", "rock/9d0b4e0b", "d"},
+         ""},
         {"the shortest time-out", {"--disc", "--musicbrainz", "--timeout", "1", "d"}, ""},
         {"the longest time-out", {"--disc", "--musicbrainz", "--timeout", "600", "d"}, ""},
         {"a time-out too long",
@@ -64,7 +83,7 @@ TEST(ParseOptions, AcceptsWhatGoesTogetherAndSaysWhatDoesNot) {
          "--release given twice: x and y"},
         {"an empty release",
          {"--disc", "--from", "a.json", "--release", "", "d"},
-         "--release needs an MBID, not an empty one"},
+         "--release needs an ID, not an empty one"},
     };
     for (const auto& c : cases) {
         Options options;

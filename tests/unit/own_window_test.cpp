@@ -75,8 +75,14 @@ TEST(Elevation, TakesTheArgumentsAsGivenAfterTheProgramsName) {
     EXPECT_EQ(L"", ElevatedArguments(L"cdainfo", ""));
     EXPECT_EQ(L"--disc d --release b7c2e0a4-3f5d-4c8e-9a61-2d4f7e8b1c03",
               ElevatedArguments(L"cdainfo --disc d", "b7c2e0a4-3f5d-4c8e-9a61-2d4f7e8b1c03"));
-    // An ID from a document that could be read as more arguments is left out.
-    EXPECT_EQ(L"--disc d", ElevatedArguments(L"cdainfo --disc d", "x\" --db \"C:\\evil.ini"));
+    EXPECT_EQ(L"--disc d --release rock/9d0b4e0b",
+              ElevatedArguments(L"cdainfo --disc d", "rock/9d0b4e0b"));
+    // An ID from an answer that could be read as more arguments, or is of neither shape, is
+    // left out.
+    for (const char* id : {"x\" --db \"C:\\evil.ini", "rock/9d0b4e0b --db x", "rock/9D0B4E0B",
+                           "rock/9d0b4e0", "/9d0b4e0b", "rock /9d0b4e0b", "rock/9d0b/4e0b"}) {
+        EXPECT_EQ(L"--disc d", ElevatedArguments(L"cdainfo --disc d", id)) << id;
+    }
 }
 
 #if defined(_WIN32)

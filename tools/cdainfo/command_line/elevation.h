@@ -17,8 +17,9 @@ bool ShouldAskForElevation(const Options& options, bool folderDenied, bool canEl
 
 // The arguments of `commandLine` as Windows keeps it, the program's name skipped as Windows
 // reads it (to the closing quote when it starts with one, else to the first blank or tab),
-// unchanged; with " --release MBID" after them when the release was chosen at the terminal
-// and its ID is made of hex digits and hyphens only.
+// unchanged; with " --release ID" after them when the release was chosen at the terminal and
+// its ID has the shape of an MBID (hex digits and hyphens only) or of a CDDB entry
+// (CATEGORY/DISCID: lower-case letters, a slash and 8 lower-case hex digits).
 std::wstring ElevatedArguments(const std::wstring& commandLine, const std::string& release);
 
 }  // namespace cdainfo

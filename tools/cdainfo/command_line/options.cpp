@@ -14,11 +14,12 @@ namespace {
 constexpr char kSynopsis[] =
     "usage: cdainfo [--plugin PATH] [--json] [--detect] FILE|FOLDER...\n"
     "       cdainfo --disc [--plugin PATH] [--json] [--enhanced] FILE|FOLDER...\n"
-    "       cdainfo --disc --from FILE [--release MBID] [--force] [--json|--tsv] [--enhanced] ...\n"
-    "       cdainfo --disc --musicbrainz [--contact TEXT] [--timeout SECONDS]\n"
-    "               [--musicbrainz-url URL] [--save-answer FILE] [--release MBID]\n"
-    "               [--force] [--json|--tsv] [--enhanced] ...\n"
-    "       cdainfo --disc --fill (--from FILE | --musicbrainz ...) [--release MBID] [--force]\n"
+    "       cdainfo --disc --from FILE [--release ID] [--force] [--json|--tsv] [--enhanced] ...\n"
+    "       cdainfo --disc [--musicbrainz] [--cddb] [--contact TEXT] [--timeout SECONDS]\n"
+    "               [--musicbrainz-url URL] [--cddb-url URL] [--save-answer FILE]\n"
+    "               [--release ID] [--force] [--json|--tsv] [--enhanced] ...\n"
+    "       cdainfo --disc --fill (--from FILE | --musicbrainz | --cddb ...) [--release ID]\n"
+    "               [--force]\n"
     "               [--db PATH] [--replace] [--dry-run] [--json|--tsv] [--enhanced]\n"
     "               FILE|FOLDER...\n"
     "       cdainfo [--plugin PATH] --version\n"
@@ -42,11 +43,12 @@ constexpr char kStatuses[] =
     "message and exit status\n";
 
 constexpr char kTitlesMisfit[] =
-    "--from and --musicbrainz go with --disc, --release and --force with either";
+    "--from, --musicbrainz and --cddb go with --disc, --release and --force with any of them";
 constexpr char kServiceMisfit[] =
-    "--musicbrainz-url, --contact, --timeout and --save-answer go with --musicbrainz";
+    "--contact, --timeout and --save-answer go with --musicbrainz or --cddb, --musicbrainz-url "
+    "with --musicbrainz, --cddb-url with --cddb";
 constexpr char kFillMisfit[] = "--db, --replace and --dry-run go with --fill";
-constexpr char kLinesMisfit[] = "--tsv goes with --from or --musicbrainz";
+constexpr char kLinesMisfit[] = "--tsv goes with --from, --musicbrainz or --cddb";
 
 // One option of the command line. The parser takes options by this table, the usage shows
 // their lines in its order, and every check of an option reads it: the options it needs one
@@ -65,7 +67,7 @@ struct Flag {
     long most = 0;
     const char* goesWith = nullptr;  // the options, one of which it needs; null for none
     const char* misfit = nullptr;    // the usage error when none of them is given
-    const char* notWith = nullptr;   // an option it never goes with; null for none
+    const char* notWith = nullptr;   // the options it never goes with; null for none
 
     constexpr Flag With(const char* options, const char* error) const {
         Flag flag = *this;
@@ -73,9 +75,9 @@ struct Flag {
         flag.misfit = error;
         return flag;
     }
-    constexpr Flag Not(const char* option) const {
+    constexpr Flag Not(const char* options) const {
         Flag flag = *this;
-        flag.notWith = option;
+        flag.notWith = options;
         return flag;
     }
     bool TakesValue() const { return value != nullptr; }
@@ -138,39 +140,53 @@ constexpr Flag kFlags[] = {
          "with --disc: the disc's titles from FILE, a MusicBrainz web-service JSON\n"
          "document (disc ID, TOC or release lookup) or an xmcd/CDDB entry")
         .With("--disc", kTitlesMisfit)
-        .Not("--musicbrainz"),
+        .Not("--musicbrainz --cddb"),
     Switch("--musicbrainz", &Options::musicBrainz,
            "with --disc: the disc's titles from the MusicBrainz web service, asked\n"
            "for the disc ID, then the table of contents (nothing else is sent)")
         .With("--disc", kTitlesMisfit),
+    Switch("--cddb", &Options::cddb,
+           "with --disc: the disc's titles from the CDDB service, asked with the\n"
+           "freedb ID and the table of contents, and the e-mail address of\n"
+           "--contact; with --musicbrainz, only for a disc MusicBrainz has no\n"
+           "release for")
+        .With("--disc", kTitlesMisfit),
     Text("--contact", "TEXT", "a contact", &Options::contact,
-         "with --musicbrainz: your e-mail or web address, for the User-Agent the\n"
-         "service asks for (or CDAFIELDS_CONTACT)")
-        .With("--musicbrainz", kServiceMisfit),
+         "with --musicbrainz or --cddb: your e-mail or web address, for the\n"
+         "User-Agent MusicBrainz asks for; --cddb needs an e-mail address, which\n"
+         "the CDDB service asks for (or CDAFIELDS_CONTACT)")
+        .With("--musicbrainz --cddb", kServiceMisfit),
     Number("--timeout", "SECONDS", "seconds", &Options::timeoutSeconds, 1, 600,
-           "with --musicbrainz: give up a request after this long (default 15),\n"
-           "and the whole lookup after four times it")
-        .With("--musicbrainz", kServiceMisfit),
+           "with --musicbrainz or --cddb: give up a request after this long\n"
+           "(default 15), and the whole lookup, both services, after four times it")
+        .With("--musicbrainz --cddb", kServiceMisfit),
     Text("--musicbrainz-url", "URL", "an address", &Options::serviceAddress,
          "with --musicbrainz: another address of the service, up to\n"
          "/ws/2 (or CDAFIELDS_MUSICBRAINZ_URL); http:// only this way")
         .With("--musicbrainz", kServiceMisfit),
+    Text("--cddb-url", "URL", "an address", &Options::cddbAddress,
+         "with --cddb: another CDDB server, the whole address of its cddb.cgi\n"
+         "(or CDAFIELDS_CDDB_URL); http:// only this way")
+        .With("--cddb", kServiceMisfit),
     Text("--save-answer", "FILE", "a file", &Options::saveAnswer,
-         "with --musicbrainz: write the service's answer the titles came from\n"
-         "to FILE (none for a disc it does not know), for --from to read again\n"
-         "without a second lookup")
-        .With("--musicbrainz", kServiceMisfit),
-    Text("--release", "MBID", "an MBID", &Options::release,
-         "with --from or --musicbrainz: the release to take when several match")
-        .With("--from --musicbrainz", kTitlesMisfit),
+         "with --musicbrainz or --cddb: write the service's answer the titles\n"
+         "came from (the CDDB entry taken) to FILE (none for a disc it does not\n"
+         "know), for --from to read again without a second lookup")
+        .With("--musicbrainz --cddb", kServiceMisfit),
+    Text("--release", "ID", "an ID", &Options::release,
+         "with --from, --musicbrainz or --cddb: the release to take when several\n"
+         "match, by its MBID, or a CDDB entry as CATEGORY/DISCID")
+        .With("--from --musicbrainz --cddb", kTitlesMisfit),
     Switch("--force", &Options::force,
-           "with --from or --musicbrainz: take titles that do not match the disc")
-        .With("--from --musicbrainz", kTitlesMisfit),
+           "with --from, --musicbrainz or --cddb: take titles that do not match\n"
+           "the disc")
+        .With("--from --musicbrainz --cddb", kTitlesMisfit),
     Switch("--fill", &Options::fill,
-           "with --from or --musicbrainz: write the titles into the CD player\n"
-           "database as the disc's section, the whole file replaced at once;\n"
-           "every other byte stays")
-        .With("--from --musicbrainz", "--fill needs the titles: --from FILE or --musicbrainz"),
+           "with --from, --musicbrainz or --cddb: write the titles into the CD\n"
+           "player database as the disc's section, the whole file replaced at\n"
+           "once; every other byte stays")
+        .With("--from --musicbrainz --cddb",
+              "--fill needs the titles: --from FILE, --musicbrainz or --cddb"),
     Text("--db", "PATH", "a path", &Options::database,
          "with --fill: the database to write; without it, the plugin's own\n"
          "(beside the library on Linux, in the Windows folder on Windows)")
@@ -181,14 +197,15 @@ constexpr Flag kFlags[] = {
            "with --fill: print the section and its file, write nothing")
         .With("--fill", kFillMisfit),
     Switch("--tsv", &Options::tsv,
-           "with --from or --musicbrainz: lines of TAB-separated fields for a\n"
-           "script instead of the table, UTF-8, a backslash as \\\\, each byte of a\n"
-           "control character or of U+2028/U+2029 as \\xHH: for each release\n"
-           "found \"release\", MBID, title, artist, date, country, medium/media,\n"
-           "tracks; last \"outcome\", the exit status, a word (added, replaced,\n"
+           "with --from, --musicbrainz or --cddb: lines of TAB-separated fields\n"
+           "for a script instead of the table, UTF-8, a backslash as \\\\, each byte\n"
+           "of a control character or of U+2028/U+2029 as \\xHH: for each\n"
+           "release found \"release\", its ID, title, artist, date, country,\n"
+           "medium/media, tracks, source (musicbrainz, cddb, file); last\n"
+           "\"outcome\", the exit status, a word (added, replaced,\n"
            "would-add, would-replace, exists, busy, chosen, several,\n"
            "none, unidentified, failed) and its detail (the database, or why)")
-        .With("--from --musicbrainz", kLinesMisfit)
+        .With("--from --musicbrainz --cddb", kLinesMisfit)
         .Not("--json"),
     ModeFlag("--help", Mode::Help, "print this text"),
 };
@@ -217,18 +234,20 @@ struct Seen {
     bool given[kFlagCount] = {};
     std::string values[kFlagCount];  // each value as given
 
-    // Whether one of the space-separated option names in `names` was given.
-    bool AnyOf(const std::string& names) const {
+    // The first of the space-separated option names in `names` that was given; empty for
+    // none.
+    std::string FirstOf(const std::string& names) const {
         std::size_t start = 0;
         while (start < names.size()) {
             const std::size_t end = std::min(names.find(' ', start), names.size());
-            const Flag* flag = FindFlag(names.substr(start, end - start));
+            const std::string name = names.substr(start, end - start);
+            const Flag* flag = FindFlag(name);
             if (flag != nullptr && given[IndexOf(*flag)]) {
-                return true;
+                return name;
             }
             start = end + 1;
         }
-        return false;
+        return std::string();
     }
 };
 
@@ -300,11 +319,12 @@ std::string Misfit(const Options& options, const Seen& seen, const std::string& 
         if (!seen.given[IndexOf(flag)]) {
             continue;
         }
-        if (flag.goesWith != nullptr && !seen.AnyOf(flag.goesWith)) {
+        if (flag.goesWith != nullptr && seen.FirstOf(flag.goesWith).empty()) {
             return flag.misfit;
         }
-        if (flag.notWith != nullptr && seen.AnyOf(flag.notWith)) {
-            return std::string(flag.name) + " and " + flag.notWith + " do not go together";
+        if (const std::string other = seen.FirstOf(flag.notWith != nullptr ? flag.notWith : "");
+            !other.empty()) {
+            return std::string(flag.name) + " and " + other + " do not go together";
         }
     }
     return std::string();

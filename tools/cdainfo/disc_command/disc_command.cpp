@@ -141,6 +141,30 @@ void MatchTitles(const DiscOptions& options, std::ostream& out, Findings& findin
     }
 }
 
+// The CDDB service asked, for a disc MusicBrainz has no release for when it was asked first;
+// its entries are the titles unless it has none for the disc, which then has neither. The
+// entry taken is what --save-answer keeps.
+bool AskCddb(TitleLookup& services, const DiscOptions& options, std::ostream& out,
+             Findings& findings, DiscRun& run, std::string& error) {
+    DiscTitles asked;
+    if (!services.AskCddb(findings.reports.front(), asked, error)) {
+        return false;
+    }
+    if (findings.found && asked.source.releases.empty()) {
+        findings.found->match.reason += "; nor has the CDDB service an entry for its freedb ID " +
+                                        findings.reports.front().freedbId;
+        return true;
+    }
+    findings.found = std::move(asked);
+    MatchTitles(options, out, findings, run);
+    const DiscTitles& found = *findings.found;
+    if (options.saveAnswer.empty() || TitlesOutcome(found) != RunOutcome::kChosen) {
+        return true;
+    }
+    return SaveAnswer(options.saveAnswer, found.entries[found.match.candidates.front().release],
+                      error);
+}
+
 // The chosen release written as the disc's section, once one is chosen.
 void FillTitles(const DiscOptions& options, const std::string& pluginPath, Findings& findings,
                 DiscRun& run) {
@@ -254,9 +278,14 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::string& pluginPath,
                    const NamedFiles& named, const DiscOptions& options, std::ostream& out,
                    DiscRun& run) {
     std::string error;
-    ServiceSetting service;
-    if (options.musicBrainz && !SetUpService(options, service, error)) {
+    TitleLookup services;
+    if ((options.musicBrainz || options.cddb) && !services.SetUp(options, error)) {
         return Failure(error + " (see cdainfo --help)", options, out);
+    }
+    if (options.cddb && options.enhanced && !options.musicBrainz) {
+        return Failure("--cddb cannot ask for an enhanced CD: the CDDB service knows a disc by "
+                       "its freedb ID, which counts the data track its track files do not give",
+                       options, out);
     }
     const disc::DigestServices* digest = PlatformDigest(error);
     if (digest == nullptr) {
@@ -273,21 +302,29 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::string& pluginPath,
     }
     ReadDiscs(plugin, named, options, *digest, findings);
     const auto& reports = findings.reports;
-    if ((findings.found || options.musicBrainz) && reports.size() > 1) {
-        return Failure(std::string(findings.found ? "--from" : "--musicbrainz") +
+    if ((findings.found || options.musicBrainz || options.cddb) && reports.size() > 1) {
+        return Failure(std::string(findings.found         ? "--from"
+                                   : options.musicBrainz ? "--musicbrainz"
+                                                         : "--cddb") +
                            " takes the titles of one disc; the files make " +
                            std::to_string(reports.size()) +
                            ": put each disc's track files in a folder of its own and give "
                            "that folder, or name the files of one disc",
                        options, out);
     }
-    if (options.musicBrainz && !reports.empty() && reports.front().fault.empty()) {
+    const bool identified = !reports.empty() && reports.front().fault.empty();
+    if (options.musicBrainz && identified) {
         findings.found.emplace();
-        if (!LookUpTitles(reports.front(), options, service, *findings.found, error)) {
+        if (!services.AskMusicBrainz(reports.front(), *findings.found, error)) {
             return Failure(error, options, out);
         }
     }
     MatchTitles(options, out, findings, run);
+    if (options.cddb && identified && !options.enhanced &&
+        (!findings.found || TitlesOutcome(*findings.found) == RunOutcome::kNone) &&
+        !AskCddb(services, options, out, findings, run, error)) {
+        return Failure(error, options, out);
+    }
     if (options.fill) {
         FillTitles(options, pluginPath, findings, run);
     }

@@ -66,7 +66,7 @@ void PrintReleaseLines(std::ostream& out, const DiscTitles& found) {
             << LineField(titles::CreditText(release.artist)) << '\t' << LineField(release.date)
             << '\t' << LineField(release.country) << '\t'
             << (medium.position > 0 ? medium.position : 1) << '/' << release.media.size() << '\t'
-            << medium.trackCount << '\n';
+            << medium.trackCount << '\t' << OriginWord(found.origin) << '\n';
     }
 }
 

@@ -18,8 +18,9 @@ namespace cdainfo {
 std::string LineField(const std::string& utf8);
 
 // One line for each release of the match, in its order:
-//   release MBID TITLE ARTIST DATE COUNTRY MEDIUM/MEDIA TRACKS
-// an unknown MBID, date or country as an empty field.
+//   release ID TITLE ARTIST DATE COUNTRY MEDIUM/MEDIA TRACKS SOURCE
+// ID the MBID, or a CDDB entry's CATEGORY/DISCID; an unknown ID, date or country as an empty
+// field; SOURCE the word of where the titles came from (OriginWord).
 void PrintReleaseLines(std::ostream& out, const DiscTitles& titles);
 
 //   outcome STATUS WORD DETAIL

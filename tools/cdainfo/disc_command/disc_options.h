@@ -18,11 +18,13 @@ struct DiscOptions : FillOptions {
     bool tsv = false;            // the releases and the outcome as lines for a script
     bool enhanced = false;       // an enhanced CD: its audio session's lead-out
     std::string from;            // --from FILE: the titles of the one disc the files make
-    std::string release;         // --release MBID: the release to take
+    std::string release;         // --release ID: the release (or CDDB entry) to take
     bool force = false;          // take titles that do not match the disc
     bool fill = false;           // write the titles into the CD player database
     bool musicBrainz = false;    // the titles from the MusicBrainz web service
     std::string serviceAddress;  // --musicbrainz-url; empty when not given
+    bool cddb = false;           // the titles from the CDDB service (after MusicBrainz)
+    std::string cddbAddress;     // --cddb-url; empty when not given
     std::string contact;         // --contact; empty when not given
     long timeoutSeconds = 15;    // --timeout
     std::string saveAnswer;      // --save-answer FILE; empty when not given

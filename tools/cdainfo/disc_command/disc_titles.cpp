@@ -27,6 +27,8 @@ const char* FormatName(titles::SourceKind kind) {
             return "MusicBrainz release lookup";
         case titles::SourceKind::kNotFound:
             return "MusicBrainz error answer";
+        case titles::SourceKind::kCddbLookup:
+            return "CDDB lookup";
         case titles::SourceKind::kXmcdEntry:
             break;
     }
@@ -59,18 +61,37 @@ std::string MediumText(const titles::Release& release, const titles::Candidate& 
     return medium.title.empty() ? text : text + " (" + VisibleText(medium.title) + ")";
 }
 
+// How a release is named: by its MBID, or a CDDB entry by its category and disc ID.
+const char* IdName(const DiscTitles& titles) {
+    return titles.origin == TitleOrigin::kCddb ? "entry" : "MBID";
+}
+
 void PrintCandidateLine(std::ostream& out, const DiscTitles& titles, std::size_t n) {
     const titles::Candidate& c = titles.match.candidates[n];
     const titles::Release& release = titles.source.releases[c.release];
     out << "    " << n + 1 << ". \"" << VisibleText(release.title) << "\" by "
         << OrDash(titles::CreditText(release.artist)) << ", " << OrDash(release.date) << ", "
         << OrDash(release.country) << ", medium " << MediumText(release, c) << ", "
-        << release.media[c.medium].trackCount << " tracks, MBID " << OrDash(release.id) << '\n';
+        << release.media[c.medium].trackCount << " tracks, " << IdName(titles) << ' '
+        << OrDash(release.id) << '\n';
 }
 
-Json ReleaseObject(const titles::Release& release, const titles::Candidate& c) {
+// The entries looked at that are not the disc's, each with why.
+void PrintRefusedLines(std::ostream& out, const DiscTitles& titles) {
+    for (const titles::RefusedCandidate& refused : titles.match.refused) {
+        const titles::Release& release = titles.source.releases[refused.release];
+        out << "  not this disc " << OrDash(release.id) << " \"" << VisibleText(release.title)
+            << "\" by " << OrDash(titles::CreditText(release.artist)) << ": "
+            << VisibleText(refused.why) << '\n';
+    }
+}
+
+Json ReleaseObject(const DiscTitles& titles, const titles::Release& release,
+                   const titles::Candidate& c) {
     const titles::Medium& medium = release.media[c.medium];
-    return {{"mbid", JsonTextOrNull(release.id, TextKind::kUtf8)},
+    const bool entry = titles.origin == TitleOrigin::kCddb;
+    return {{"mbid", entry ? Json() : JsonTextOrNull(release.id, TextKind::kUtf8)},
+            {"entry", entry ? JsonText(release.id, TextKind::kUtf8) : Json()},
             {"title", JsonText(release.title, TextKind::kUtf8)},
             {"artist", JsonText(titles::CreditText(release.artist), TextKind::kUtf8)},
             {"date", JsonTextOrNull(release.date, TextKind::kUtf8)},
@@ -137,6 +158,18 @@ bool LoadTitleFile(const std::string& file, titles::TitleSource& source, std::st
     return true;
 }
 
+const char* OriginWord(TitleOrigin origin) {
+    switch (origin) {
+        case TitleOrigin::kMusicBrainz:
+            return "musicbrainz";
+        case TitleOrigin::kCddb:
+            return "cddb";
+        case TitleOrigin::kFile:
+            break;
+    }
+    return "file";
+}
+
 RunOutcome TitlesOutcome(const DiscTitles& titles) {
     switch (titles.match.verdict) {
         case MatchVerdict::kChosen:
@@ -156,6 +189,7 @@ void PrintTitlesLines(std::ostream& out, const DiscTitles& titles) {
     out << "  titles from   " << VisibleText(SystemTextToUtf8(titles.file)) << " ("
         << FormatName(titles.source.kind) << ")\n";
     const auto& match = titles.match;
+    PrintRefusedLines(out, titles);
     if (match.verdict == MatchVerdict::kNone) {
         out << "  no match      " << VisibleText(match.reason) << '\n';
         return;
@@ -165,7 +199,8 @@ void PrintTitlesLines(std::ostream& out, const DiscTitles& titles) {
         for (std::size_t n = 0; n < match.candidates.size(); ++n) {
             PrintCandidateLine(out, titles, n);
         }
-        out << "  pick one with --release MBID\n";
+        out << "  pick one with --release "
+            << (titles.origin == TitleOrigin::kCddb ? "CATEGORY/DISCID" : "MBID") << '\n';
         return;
     }
     const titles::Candidate& c = match.candidates.front();
@@ -175,7 +210,8 @@ void PrintTitlesLines(std::ostream& out, const DiscTitles& titles) {
         << "  artist        " << VisibleText(titles::CreditText(release.artist)) << '\n'
         << "  date          " << OrDash(release.date) << '\n'
         << "  country       " << OrDash(release.country) << '\n'
-        << "  MBID          " << OrDash(release.id) << '\n'
+        << "  " << (titles.origin == TitleOrigin::kCddb ? "entry         " : "MBID          ")
+        << OrDash(release.id) << '\n'
         << "  medium        " << MediumText(release, c) << ", "
         << release.media[c.medium].trackCount << " tracks\n";
     const auto& tracks = release.media[c.medium].tracks;
@@ -226,7 +262,15 @@ Json TitlesObject(const DiscTitles& titles) {
     const auto& match = titles.match;
     Json releases = Json::array();
     for (const titles::Candidate& c : match.candidates) {
-        releases.push_back(ReleaseObject(titles.source.releases[c.release], c));
+        releases.push_back(ReleaseObject(titles, titles.source.releases[c.release], c));
+    }
+    Json refused = Json::array();
+    for (const titles::RefusedCandidate& r : match.refused) {
+        const titles::Release& release = titles.source.releases[r.release];
+        refused.push_back({{"entry", JsonTextOrNull(release.id, TextKind::kUtf8)},
+                           {"title", JsonText(release.title, TextKind::kUtf8)},
+                           {"artist", JsonText(titles::CreditText(release.artist), TextKind::kUtf8)},
+                           {"why", JsonText(r.why, TextKind::kUtf8)}});
     }
     Json tracks = Json::array();
     if (match.verdict == MatchVerdict::kChosen) {
@@ -247,7 +291,9 @@ Json TitlesObject(const DiscTitles& titles) {
             {"verdict", OutcomeWord(TitlesOutcome(titles))},
             {"reason", JsonTextOrNull(match.reason, TextKind::kUtf8)},
             {"releases", releases},
-            {"tracks", tracks}};
+            {"tracks", tracks},
+            {"source", OriginWord(titles.origin)},
+            {"not_matching", refused}};
 }
 
 }  // namespace cdainfo

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "database/database_writer.h"
 #include "disc_command/run_outcome.h"
@@ -13,9 +14,17 @@
 
 namespace cdainfo {
 
+// Where titles came from: a file named, or a service asked.
+enum class TitleOrigin { kFile, kMusicBrainz, kCddb };
+
+// Its word in --tsv's release lines and the JSON document: "file", "musicbrainz", "cddb".
+const char* OriginWord(TitleOrigin origin);
+
 struct DiscTitles {
-    std::string file;
+    std::string file;  // the file named, or the service's address asked last
+    TitleOrigin origin = TitleOrigin::kFile;
     cdafields::titles::TitleSource source;
+    std::vector<std::string> entries;  // the CDDB service's entries as they came, by release
     cdafields::titles::MatchResult match;
 };
 

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <fstream>
 
-#include "lookup/musicbrainz_client.h"
 #include "lookup/service_address.h"
 #include "system/service_transport.h"
 
@@ -24,8 +23,13 @@ std::string FirstGiven(const std::string& option, const char* variable, const ch
     return value != nullptr && *value != '\0' ? value : fallback;
 }
 
-// The service's answer, as it came, for a later --from; false, with `error` saying why, when
-// `file` could not be written whole.
+// Where an address came from, for the words of a refusal.
+std::string AddressOrigin(const std::string& option, const char* name, const char* variable) {
+    return std::string(option.empty() ? variable : name) + " ";
+}
+
+}  // namespace
+
 bool SaveAnswer(const std::string& file, const std::string& document, std::string& error) {
     errno = 0;
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -40,51 +44,97 @@ bool SaveAnswer(const std::string& file, const std::string& document, std::strin
     return true;
 }
 
-}  // namespace
-
-bool SetUpService(const DiscOptions& options, ServiceSetting& setting, std::string& error) {
-    setting.address = FirstGiven(options.serviceAddress, "CDAFIELDS_MUSICBRAINZ_URL",
-                                 lookup::kDefaultServiceAddress);
-    const std::string contact = FirstGiven(options.contact, "CDAFIELDS_CONTACT", "cdafields");
+bool TitleLookup::SetUp(const DiscOptions& options, std::string& error) {
+    options_ = &options;
+    const std::string given = FirstGiven(options.contact, "CDAFIELDS_CONTACT", "");
+    const std::string contactOrigin = options.contact.empty() ? "CDAFIELDS_CONTACT" : "--contact";
     std::string why;
-    if (!lookup::CheckServiceAddress(setting.address, why)) {
-        error =
-            (options.serviceAddress.empty() ? "CDAFIELDS_MUSICBRAINZ_URL " : "--musicbrainz-url ") +
-            setting.address + ": " + why;
-        return false;
+    if (options.musicBrainz) {
+        musicBrainzAddress_ = FirstGiven(options.serviceAddress, "CDAFIELDS_MUSICBRAINZ_URL",
+                                         lookup::kDefaultServiceAddress);
+        if (!lookup::CheckServiceAddress(musicBrainzAddress_, why)) {
+            error = AddressOrigin(options.serviceAddress, "--musicbrainz-url",
+                                  "CDAFIELDS_MUSICBRAINZ_URL") +
+                    musicBrainzAddress_ + ": " + why;
+            return false;
+        }
     }
+    if (options.cddb) {
+        cddbAddress_ =
+            FirstGiven(options.cddbAddress, "CDAFIELDS_CDDB_URL", lookup::kDefaultCddbAddress);
+        if (!lookup::CheckServiceAddress(cddbAddress_, why)) {
+            error = AddressOrigin(options.cddbAddress, "--cddb-url", "CDAFIELDS_CDDB_URL") +
+                    cddbAddress_ + ": " + why;
+            return false;
+        }
+        if (given.empty()) {
+            error = "--cddb needs your e-mail address, which the CDDB service asks of every "
+                    "client: give --contact or set CDAFIELDS_CONTACT";
+            return false;
+        }
+        if (!lookup::MakeCddbHello(given, CDAFIELDS_VERSION, hello_, why)) {
+            error = contactOrigin + " " + given + " is no e-mail address for --cddb: " + why;
+            return false;
+        }
+    }
+    const std::string contact = given.empty() ? "cdafields" : given;
     if (!lookup::CheckContact(contact, why)) {
-        error = std::string(options.contact.empty() ? "CDAFIELDS_CONTACT" : "--contact") +
-                " cannot go into the User-Agent: " + why;
+        error = contactOrigin + " cannot go into the User-Agent: " + why;
         return false;
     }
-    setting.userAgent = lookup::UserAgent(CDAFIELDS_VERSION, contact);
+    userAgent_ = lookup::UserAgent(CDAFIELDS_VERSION, contact);
     return true;
 }
 
-bool LookUpTitles(const DiscReport& report, const DiscOptions& options,
-                  const ServiceSetting& setting, DiscTitles& found, std::string& error) {
-    TransportSettings transport;
-    transport.userAgent = setting.userAgent;
-    transport.timeoutSeconds = options.timeoutSeconds;
-    transport.allowPlainHttp = true;  // only the address the user named can be http://
-    const auto sender = MakeTransport(transport, error);
-    if (!sender) {
+bool TitleLookup::Start(std::string& error) {
+    if (transport_) {
+        return true;
+    }
+    TransportSettings settings;
+    settings.userAgent = userAgent_;
+    settings.timeoutSeconds = options_->timeoutSeconds;
+    settings.allowPlainHttp = true;  // only an address the user named can be http://
+    transport_ = MakeTransport(settings, error);
+    if (!transport_) {
         return false;
     }
-    lookup::MusicBrainzClient client(setting.address, *sender, SystemClock(),
-                                     options.timeoutSeconds * 1000);
+    deadline_.emplace(SystemClock(), options_->timeoutSeconds * 1000);
+    return true;
+}
+
+bool TitleLookup::AskMusicBrainz(const DiscReport& report, DiscTitles& found,
+                                 std::string& error) {
+    if (!Start(error)) {
+        return false;
+    }
+    lookup::MusicBrainzClient client(musicBrainzAddress_, *transport_, SystemClock(), *deadline_);
     lookup::LookupResult result = client.LookUpDisc(report.toc, report.musicBrainzId);
     if (!result.error.empty()) {
         error = result.error;
         return false;
     }
     found.file = result.address;
+    found.origin = TitleOrigin::kMusicBrainz;
     found.source = std::move(result.source);
-    if (!options.saveAnswer.empty() && !result.document.empty() &&
-        !SaveAnswer(options.saveAnswer, result.document, error)) {
+    const std::string& saveTo = options_->saveAnswer;
+    return saveTo.empty() || result.document.empty() ||
+           SaveAnswer(saveTo, result.document, error);
+}
+
+bool TitleLookup::AskCddb(const DiscReport& report, DiscTitles& found, std::string& error) {
+    if (!Start(error)) {
         return false;
     }
+    lookup::CddbClient client(cddbAddress_, hello_, *transport_, SystemClock(), *deadline_);
+    lookup::CddbLookupResult result = client.LookUpDisc(report.toc, report.freedbId);
+    if (!result.error.empty()) {
+        error = result.error;
+        return false;
+    }
+    found.file = result.address;
+    found.origin = TitleOrigin::kCddb;
+    found.source = std::move(result.source);
+    found.entries = std::move(result.entries);
     return true;
 }
 
