@@ -18,6 +18,7 @@
 #include "plugin_host/named_files.h"
 #include "plugin_host/plugin_choice.h"
 #include "plugin_host/report.h"
+#include "plugin_host/report_print.h"
 #include "system/standard_output.h"
 #include "system/system_console.h"
 #include "system/system_elevation.h"
@@ -117,7 +118,7 @@ std::unique_ptr<cdainfo::PluginLibrary> OpenRun(const cdainfo::Options& options,
                                                 std::string& error) {
     auto plugin = cdainfo::LoadChosenPlugin(options.plugin, path, error);
     if (plugin && options.detect && !options.json) {
-        cdainfo::PrintDetectString(std::cout, *plugin);
+        std::cout << cdainfo::VisibleText(cdainfo::DetectString(*plugin)) << '\n';
     }
     if (!plugin || !cdainfo::ExpandArguments(options.names, onlyTracks, named, error)) {
         return nullptr;
@@ -135,7 +136,7 @@ int ShowReport(const cdainfo::Options& options) {
         return Refuse(error);
     }
     const cdainfo::FieldsReport report = cdainfo::QueryFiles(*plugin, named.files);
-    cdainfo::PrintReport(std::cout, *plugin, report, options.json, options.detect);
+    cdainfo::PrintReport(std::cout, report, options.json, options.detect);
     return FlushOutput() ? cdainfo::SayFileErrors(report) : 2;
 }
 

@@ -6,7 +6,8 @@ namespace cdainfo {
 
 namespace {
 
-// Texts are made well-formed before they go in; the handler is the guard for any other.
+// The replacing handler is the one rule for the bytes of a text that are not UTF-8: a U+FFFD
+// for each maximal ill-formed part, as Utf8OrReplacement writes them.
 std::string Scalar(const Json& value) {
     return value.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
@@ -71,7 +72,7 @@ std::string Utf8OrReplacement(const std::string& text) {
 }
 
 Json JsonText(const std::string& text, TextKind kind) {
-    return Utf8OrReplacement(kind == TextKind::kSystem ? SystemTextToUtf8(text) : text);
+    return kind == TextKind::kSystem ? SystemTextToUtf8(text) : text;
 }
 
 Json JsonTextOrNull(const std::string& text, TextKind kind) {

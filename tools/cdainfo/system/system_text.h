@@ -12,7 +12,7 @@ namespace cdainfo {
 
 // On Windows, `text` from the ANSI code page to UTF-8; elsewhere, where names and the
 // plugin's texts are UTF-8 bytes already, `text` unchanged. The result may still hold bytes
-// that are not UTF-8; `Utf8OrReplacement` deals with them.
+// that are not UTF-8; `WriteJson` and `Utf8OrReplacement` write them as U+FFFD.
 std::string SystemTextToUtf8(const std::string& text);
 
 // The other way, for UTF-8 text (titles from a document) shown in the table among the system's
