@@ -27,6 +27,8 @@ const char* FormatName(titles::SourceKind kind) {
             return "MusicBrainz release lookup";
         case titles::SourceKind::kNotFound:
             return "MusicBrainz error answer";
+        case titles::SourceKind::kCddbLookup:
+            return "CDDB lookup";
         case titles::SourceKind::kXmcdEntry:
             break;
     }
