@@ -5,9 +5,9 @@
 //   [force] [release=MBID]         the options
 //   DOCUMENT                       a web-service JSON document or an xmcd entry
 // A table of contents that no whole disc can have, or bytes that are no document, are passed
-// over. Every choice MatchDisc makes is checked against the reference below, which keeps every
-// number exact in 128 bits, so that a length a document writes (any up to 2^63 - 1 ms) cannot
-// make a medium seem nearer than it is.
+// over. Every choice MatchDisc makes, and every xmcd entry it refuses, is checked against the
+// reference below, which keeps every number exact in 128 bits, so that a length a document
+// writes (any up to 2^63 - 1 ms) cannot make a medium seem nearer than it is.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -103,6 +103,10 @@ std::optional<Input> ReadInput(const std::string& bytes) {
 namespace reference {
 
 constexpr Wide kToleranceMs = 3000;
+// An xmcd entry's timings: each offset within a second, the stated length within two seconds
+// of the lead-out's whole seconds.
+constexpr Wide kOffsetToleranceFrames = 75;
+constexpr Wide kLengthToleranceSeconds = 2;
 // Totals from here on are equal, as the contract says.
 constexpr Wide kFarthest = std::numeric_limits<std::uint64_t>::max();
 
@@ -130,6 +134,23 @@ bool EveryTrackWithinTolerance(const titles::Medium& medium, const disc::TableOf
     return true;
 }
 
+Wide Apart(Wide a, Wide b) {
+    return a > b ? a - b : b - a;
+}
+
+bool EntryTimingsAgree(const titles::Medium& medium, const disc::TableOfContents& toc) {
+    if (medium.frameOffsets.size() != toc.offsets.size() || !medium.lengthSeconds) {
+        return false;
+    }
+    for (std::size_t i = 0; i < toc.offsets.size(); ++i) {
+        if (Apart(medium.frameOffsets[i], toc.offsets[i]) > kOffsetToleranceFrames) {
+            return false;
+        }
+    }
+    return Apart(*medium.lengthSeconds, toc.leadOut / disc::kFramesPerSecond) <=
+           kLengthToleranceSeconds;
+}
+
 bool Holds(const std::vector<std::string>& ids, const std::string& id) {
     for (const std::string& each : ids) {
         if (each == id) {
@@ -147,7 +168,8 @@ std::optional<MatchedBy> MatchOf(const titles::Release& release, const titles::M
         }
     }
     if (!disc.freedbId.empty() && Holds(release.freedbIds, disc.freedbId) &&
-        static_cast<std::size_t>(medium.trackCount) == disc.toc.offsets.size()) {
+        static_cast<std::size_t>(medium.trackCount) == disc.toc.offsets.size() &&
+        EntryTimingsAgree(medium, disc.toc)) {
         return MatchedBy::kFreedbId;
     }
     if (release.freedbIds.empty() && EveryTrackWithinTolerance(medium, disc.toc)) {
@@ -173,13 +195,15 @@ Wide Distance(const titles::Medium& medium, const disc::TableOfContents& toc) {
 struct Choice {
     MatchVerdict verdict = MatchVerdict::kNone;
     std::vector<Candidate> candidates;
+    std::vector<std::size_t> refused;  // the xmcd entries asked for that match by nothing
 };
 
-Choice Decide(const std::vector<Candidate>& candidates) {
+Choice Decide(const std::vector<Candidate>& candidates, const std::vector<std::size_t>& refused) {
     if (candidates.empty()) {
-        return {};
+        return {MatchVerdict::kNone, {}, refused};
     }
-    return {candidates.size() == 1 ? MatchVerdict::kChosen : MatchVerdict::kSeveral, candidates};
+    return {candidates.size() == 1 ? MatchVerdict::kChosen : MatchVerdict::kSeveral, candidates,
+            refused};
 }
 
 Choice Match(const titles::TitleSource& source, const titles::DiscIdentity& disc,
@@ -193,6 +217,7 @@ Choice Match(const titles::TitleSource& source, const titles::DiscIdentity& disc
     std::vector<Candidate> byId;
     std::vector<Candidate> byTimings;
     std::vector<Candidate> forced;
+    std::vector<std::size_t> refused;
     for (const std::size_t r : asked) {
         const titles::Release& release = source.releases[r];
         std::optional<Candidate> firstById;
@@ -220,18 +245,20 @@ Choice Match(const titles::TitleSource& source, const titles::DiscIdentity& disc
             byId.push_back(*firstById);
         } else if (firstByTimings) {
             byTimings.push_back(*firstByTimings);
+        } else if (!release.freedbIds.empty()) {
+            refused.push_back(r);
         }
         if (nearest) {
             forced.push_back(*nearest);
         }
     }
     if (!byId.empty()) {
-        return Decide(byId);
+        return Decide(byId, refused);
     }
     if (!byTimings.empty()) {
-        return Decide(byTimings);
+        return Decide(byTimings, refused);
     }
-    return request.force ? Decide(forced) : Choice{};
+    return Decide(request.force ? forced : std::vector<Candidate>{}, refused);
 }
 
 }  // namespace reference
@@ -262,6 +289,8 @@ void PrintCandidates(const char* whose, const std::vector<Candidate>& candidates
                  VerdictName(want.verdict));
     PrintCandidates("MatchDisc", got.candidates);
     PrintCandidates("reference", want.candidates);
+    std::fprintf(stderr, "refused: MatchDisc %zu, the reference %zu\n", got.refused.size(),
+                 want.refused.size());
     std::abort();
 }
 
@@ -287,6 +316,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (std::size_t i = 0; i < want.candidates.size(); ++i) {
         if (!Same(got.candidates[i], want.candidates[i])) {
+            Differ(got, want);
+        }
+    }
+    if (got.refused.size() != want.refused.size()) {
+        Differ(got, want);
+    }
+    for (std::size_t i = 0; i < want.refused.size(); ++i) {
+        if (got.refused[i].release != want.refused[i] || got.refused[i].why.empty()) {
             Differ(got, want);
         }
     }

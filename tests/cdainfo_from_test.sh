@@ -41,6 +41,16 @@ sed '/^TTITLE11=/d' "$fixtures/lanterns.xmcd" >"$stage/eleven.xmcd"
 run "an entry short of a title" 4 \
     "the entry's DISCID names the disc's freedb ID 9e0c150c, but the entry has 11 track titles for the disc's 12 tracks" \
     -- --from "$stage/eleven.xmcd"
+# An entry of the disc's freedb ID is the disc's only when its timings are: another record
+# whose ID collides (track 3 starting 41 s later), or an entry that states no timings, is not.
+sed 's/^#\t35172$/#\t38247/' "$fixtures/lanterns.xmcd" >"$stage/colliding.xmcd"
+run "an entry of the disc's ID whose timings are another record's" 4 \
+    "the entry's DISCID names the disc's freedb ID 9e0c150c, but track 3 starts 41 s from where the disc's does; refused \\(--force takes it anyway\\)$" \
+    -- --from "$stage/colliding.xmcd"
+run "the same, forced" 0 "matched by +forced" "title 3 +Slow Tide$" -- --from "$stage/colliding.xmcd" --force
+sed '/^#\t[0-9]*$/d' "$fixtures/lanterns.xmcd" >"$stage/untimed.xmcd"
+run "an entry without its offsets" 4 "but the entry states no track frame offsets" \
+    -- --from "$stage/untimed.xmcd"
 # Tracks 1 to 11 as an enhanced CD whose data track starts where track 12 does.
 after=("${tracks[@]:0:11}")
 run "an enhanced CD cannot check DISCID" 4 "enhanced CD's freedb ID cannot be had" \

@@ -41,10 +41,18 @@ struct Medium {
     int trackCount = 0;
     std::vector<AttachedDisc> discs;
     std::vector<Track> tracks;  // empty when the source listed none
+    // An xmcd entry's own timings, from its header comments: its tracks' frame offsets (the
+    // 150-frame pre-gap included, as a table of contents counts them) and the disc's length
+    // in whole seconds; empty and absent when the entry states none. The web service gives
+    // its timings as `discs` instead.
+    std::vector<std::int64_t> frameOffsets;
+    std::optional<std::int64_t> lengthSeconds;
 };
 
 struct Release {
-    std::string id;  // the MBID; empty for an xmcd entry
+    // The MBID; "category/discid" for a CDDB service's entry; empty for an xmcd entry read
+    // from a file.
+    std::string id;
     std::string title;
     ArtistCredit artist;
     std::string date;
@@ -60,6 +68,7 @@ enum class SourceKind {
     kReleaseLookup,  // its answer for one release
     kNotFound,       // its error answer (an unknown disc ID): no release
     kXmcdEntry,      // an xmcd (freedb/CDDB) entry
+    kCddbLookup,     // a CDDB service's entries for a freedb ID, each an xmcd entry; maybe none
 };
 
 struct TitleSource {

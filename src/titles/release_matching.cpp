@@ -21,6 +21,84 @@ bool ById(MatchedBy by) {
     return by == MatchedBy::kDiscId || by == MatchedBy::kFreedbId;
 }
 
+bool NamesTheDisc(const Release& entry, const DiscIdentity& disc) {
+    const auto& ids = entry.freedbIds;
+    return !disc.freedbId.empty() && std::find(ids.begin(), ids.end(), disc.freedbId) != ids.end();
+}
+
+std::string Joined(const std::vector<std::string>& texts) {
+    std::string joined;
+    for (const std::string& text : texts) {
+        joined += (joined.empty() ? "" : ", ") + text;
+    }
+    return joined;
+}
+
+std::int64_t Distance(std::int64_t a, std::int64_t b) {
+    return a > b ? a - b : b - a;
+}
+
+// A gap in words: in frames below two seconds, where whole seconds would hide that it is past
+// the tolerance of one; in whole seconds above.
+std::string GapText(std::int64_t frames) {
+    return frames >= 2 * disc::kFramesPerSecond
+               ? std::to_string(frames / disc::kFramesPerSecond) + " s"
+               : std::to_string(frames) + " frames";
+}
+
+// Why the medium of an xmcd entry whose DISCID names the disc is not the disc's; empty when it
+// is. The tolerances are compared on the entry's own numbers, each below the longest disc.
+std::string TimingsMismatch(const Medium& medium, const disc::TableOfContents& toc) {
+    const int count = toc.TrackCount();
+    const std::string tracks = " for the disc's " + std::to_string(count) + " tracks";
+    if (medium.trackCount != count) {
+        return "the entry has " + std::to_string(medium.trackCount) + " track titles" + tracks;
+    }
+    const auto& offsets = medium.frameOffsets;
+    if (offsets.empty()) {
+        return "the entry states no track frame offsets, which alone tell the disc from another of "
+               "its freedb ID";
+    }
+    if (offsets.size() != toc.offsets.size()) {
+        return "the entry states " + std::to_string(offsets.size()) + " track frame offsets" +
+               tracks;
+    }
+    if (!medium.lengthSeconds) {
+        return "the entry states no disc length";
+    }
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        const std::int64_t gap = Distance(offsets[i], toc.offsets[i]);
+        if (gap > kEntryOffsetToleranceFrames) {
+            return "track " + std::to_string(i + 1) + " starts " + GapText(gap) +
+                   " from where the disc's does";
+        }
+    }
+    const std::int64_t discSeconds = toc.leadOut / disc::kFramesPerSecond;
+    if (Distance(*medium.lengthSeconds, discSeconds) > kEntryLengthToleranceSeconds) {
+        return "the entry states a disc length of " + std::to_string(*medium.lengthSeconds) +
+               " s for the disc's " + std::to_string(discSeconds) + " s";
+    }
+    return "";
+}
+
+// Why an xmcd entry is not the disc's, said of its first medium (an entry has one).
+std::string EntryRefusal(const Release& entry, const DiscIdentity& disc) {
+    if (disc.freedbId.empty()) {
+        return "an enhanced CD's freedb ID cannot be had from its track files, so its DISCID "
+               "cannot be checked";
+    }
+    if (!NamesTheDisc(entry, disc)) {
+        return entry.freedbIds.size() == 1 ? "its freedb ID " + entry.freedbIds.front() +
+                                                 " is not the disc's " + disc.freedbId
+                                           : "none of its freedb IDs (" + Joined(entry.freedbIds) +
+                                                 ") is the disc's " + disc.freedbId;
+    }
+    if (entry.media.empty()) {
+        return "the entry has no tracks";
+    }
+    return TimingsMismatch(entry.media.front(), disc.toc);
+}
+
 std::optional<MatchedBy> MediumMatch(const Release& release, const Medium& medium,
                                      const DiscIdentity& disc) {
     for (const AttachedDisc& attached : medium.discs) {
@@ -28,12 +106,13 @@ std::optional<MatchedBy> MediumMatch(const Release& release, const Medium& mediu
             return MatchedBy::kDiscId;
         }
     }
-    const auto& ids = release.freedbIds;
-    if (!disc.freedbId.empty() && std::find(ids.begin(), ids.end(), disc.freedbId) != ids.end() &&
-        medium.trackCount == disc.toc.TrackCount()) {
-        return MatchedBy::kFreedbId;
+    if (!release.freedbIds.empty()) {
+        if (NamesTheDisc(release, disc) && TimingsMismatch(medium, disc.toc).empty()) {
+            return MatchedBy::kFreedbId;
+        }
+        return std::nullopt;
     }
-    if (release.freedbIds.empty() && TimingsAgree(medium, disc.toc)) {
+    if (TimingsAgree(medium, disc.toc)) {
         return MatchedBy::kTimings;
     }
     return std::nullopt;
@@ -109,14 +188,31 @@ bool UnknownToTheService(const TitleSource& source) {
             return source.releases.empty();
         case SourceKind::kReleaseLookup:
         case SourceKind::kXmcdEntry:
+        case SourceKind::kCddbLookup:
             break;
     }
     return false;
 }
 
-std::string NoMatchReason(const TitleSource& source, const DiscIdentity& disc) {
+bool OfEntries(const TitleSource& source) {
+    return source.kind == SourceKind::kXmcdEntry || source.kind == SourceKind::kCddbLookup;
+}
+
+std::string NoMatchReason(const TitleSource& source, const DiscIdentity& disc,
+                          const std::vector<RefusedCandidate>& refused) {
     if (source.kind == SourceKind::kNotFound) {
         return "the document is the web service's answer that it has no release for that disc";
+    }
+    if (source.kind == SourceKind::kCddbLookup) {
+        if (source.releases.empty()) {
+            return "the CDDB service has no entry for the disc's freedb ID " + disc.freedbId;
+        }
+        std::string each;
+        for (const RefusedCandidate& entry : refused) {
+            each +=
+                (each.empty() ? "" : "; ") + source.releases[entry.release].id + ": " + entry.why;
+        }
+        return "no entry of the CDDB service is the disc's (" + each + ")";
     }
     if (source.releases.empty()) {
         return "the document holds no release";
@@ -128,19 +224,12 @@ std::string NoMatchReason(const TitleSource& source, const DiscIdentity& disc) {
                    "entry's DISCID cannot be checked";
         }
         const Release& entry = source.releases.front();
-        const auto& ids = entry.freedbIds;
-        if (std::find(ids.begin(), ids.end(), disc.freedbId) != ids.end()) {
-            const int titled = entry.media.empty() ? 0 : entry.media.front().trackCount;
-            return "the entry's DISCID names the disc's freedb ID " + disc.freedbId +
-                   ", but the entry has " + std::to_string(titled) +
-                   " track titles for the disc's " + tracks;
+        if (NamesTheDisc(entry, disc)) {
+            return "the entry's DISCID names the disc's freedb ID " + disc.freedbId + ", but " +
+                   EntryRefusal(entry, disc);
         }
-        std::string listed;
-        for (const std::string& id : ids) {
-            listed += (listed.empty() ? "" : ", ") + id;
-        }
-        return "the entry's DISCID (" + listed + ") does not name the disc's freedb ID " +
-               disc.freedbId;
+        return "the entry's DISCID (" + Joined(entry.freedbIds) +
+               ") does not name the disc's freedb ID " + disc.freedbId;
     }
     return "no medium holds the disc ID " + disc.musicBrainzId + " or has its " + tracks +
            " with their lengths (within " + std::to_string(kTrackLengthToleranceMs / 1000) +
@@ -162,10 +251,11 @@ std::string ForceNote(const TitleSource& source, const DiscIdentity& disc, bool 
            " tracks";
 }
 
-MatchResult Decide(std::vector<Candidate> candidates) {
+MatchResult Decide(std::vector<Candidate> candidates, std::vector<RefusedCandidate> refused) {
     MatchResult result;
     result.verdict = candidates.size() == 1 ? MatchVerdict::kChosen : MatchVerdict::kSeveral;
     result.candidates = std::move(candidates);
+    result.refused = std::move(refused);
     return result;
 }
 
@@ -198,13 +288,17 @@ MatchResult MatchDisc(const TitleSource& source, const DiscIdentity& disc,
     }
     MatchResult none;
     if (!request.releaseId.empty() && releases.empty()) {
-        none.reason = "no release has the MBID " + request.releaseId;
+        none.reason = OfEntries(source) ? "no entry is " + request.releaseId
+                                        : "no release has the MBID " + request.releaseId;
         return none;
     }
     std::vector<Candidate> found;
+    std::vector<RefusedCandidate> refused;
     for (const std::size_t r : releases) {
         if (const auto best = BestMedium(source, r, disc)) {
             found.push_back(*best);
+        } else if (!source.releases[r].freedbIds.empty()) {
+            refused.push_back({r, EntryRefusal(source.releases[r], disc)});
         }
     }
     if (std::any_of(found.begin(), found.end(), [](const Candidate& c) { return ById(c.by); })) {
@@ -213,7 +307,7 @@ MatchResult MatchDisc(const TitleSource& source, const DiscIdentity& disc,
                     found.end());
     }
     if (!found.empty()) {
-        return Decide(found);
+        return Decide(found, std::move(refused));
     }
     for (const std::size_t r : releases) {
         if (const auto forced = ForcedMedium(source, r, disc)) {
@@ -221,10 +315,11 @@ MatchResult MatchDisc(const TitleSource& source, const DiscIdentity& disc,
         }
     }
     if (request.force && !found.empty()) {
-        return Decide(found);
+        return Decide(found, std::move(refused));
     }
-    none.reason =
-        NoMatchReason(source, disc) + "; " + ForceNote(source, disc, request.force, !found.empty());
+    none.reason = NoMatchReason(source, disc, refused) + "; " +
+                  ForceNote(source, disc, request.force, !found.empty());
+    none.refused = std::move(refused);
     if (UnknownToTheService(source)) {
         none.reason += ". To add the disc to MusicBrainz, open its look-up address: " +
                        disc::AttachAddress(disc.toc, disc.musicBrainzId);

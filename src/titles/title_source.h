@@ -25,8 +25,12 @@ TitleSourceResult ParseMusicBrainzDocument(const std::string& bytes);
 // `\t` and `\\` are escapes in values. The bytes are UTF-8 when they are valid UTF-8, else
 // Latin-1 (converted to UTF-8). `DTITLE=Artist / Title` splits at the first " / "; without one
 // the artist and the title are the same text. TTITLEn (from 0) is track n+1's title, kept as
-// written (a track of another artist is already `Artist / Title` there). One release, one
-// medium of as many tracks as the highest TTITLE says, no lengths, no MBID. Never throws.
+// written (a track of another artist is already `Artist / Title` there). The header comments
+// give the medium's timings: `# Track frame offsets:` followed by one comment line per offset
+// (a number between blanks), and `# Disc length: N seconds` (or `N secs`); each track's length
+// is the frames to the next offset, the last's to the disc's length, and unknown where the
+// entry does not say. One release, one medium of as many tracks as the highest TTITLE says,
+// no MBID. Never throws.
 TitleSourceResult ParseXmcdEntry(const std::string& bytes);
 
 // Either of the above, by the first byte that is not a blank or a UTF-8 byte-order mark: `{`

@@ -1,6 +1,8 @@
 #include <cstdlib>
 #include <map>
 
+#include "disc/disc_track.h"
+#include "text/number_text.h"
 #include "titles/text_encoding.h"
 #include "titles/title_source.h"
 
@@ -50,6 +52,64 @@ int TrackIndex(const std::string& key) {
     return std::atoi(key.c_str() + kPrefixLength);
 }
 
+// The timings the header comments state: "# Track frame offsets:", then one comment line per
+// offset, and "# Disc length: N seconds" (or "secs"). Numbers past the longest disc are not
+// taken, so that no arithmetic on them overflows.
+class HeaderTimings {
+  public:
+    // Takes what `comment` (a line after its '#') says of the timings.
+    void Read(const std::string& comment) {
+        const std::string said = Trimmed(comment);
+        std::uint64_t number = 0;
+        if (inOffsets_) {
+            if (ReadWholeNumber(said, 0, disc::kLongestLeadOut, number)) {
+                offsets.push_back(static_cast<std::int64_t>(number));
+                return;
+            }
+            inOffsets_ = false;
+        }
+        if (said == "Track frame offsets:" && offsets.empty()) {
+            inOffsets_ = true;
+            return;
+        }
+        constexpr char kLength[] = "Disc length:";
+        if (said.compare(0, sizeof kLength - 1, kLength) != 0) {
+            return;
+        }
+        const std::string rest = Trimmed(said.substr(sizeof kLength - 1));
+        const std::size_t digits = rest.find_first_not_of("0123456789");
+        const std::string unit = digits == std::string::npos ? "" : Trimmed(rest.substr(digits));
+        if ((unit == "seconds" || unit == "secs") &&
+            ReadWholeNumber(rest.substr(0, digits), 0,
+                            disc::kLongestLeadOut / disc::kFramesPerSecond, number)) {
+            lengthSeconds = static_cast<std::int64_t>(number);
+        }
+    }
+
+    std::vector<std::int64_t> offsets;
+    std::optional<std::int64_t> lengthSeconds;
+
+  private:
+    bool inOffsets_ = false;
+};
+
+// Each track's length from where the next starts, the last's from the disc's length; unknown
+// where the entry does not say, or says a track ends before it starts.
+void SetTrackLengths(Medium& medium) {
+    const auto& offsets = medium.frameOffsets;
+    for (std::size_t i = 0; i < medium.tracks.size() && i < offsets.size(); ++i) {
+        std::int64_t end = -1;
+        if (i + 1 < offsets.size()) {
+            end = offsets[i + 1];
+        } else if (medium.lengthSeconds) {
+            end = *medium.lengthSeconds * disc::kFramesPerSecond;
+        }
+        if (end > offsets[i]) {
+            medium.tracks[i].lengthMs = (end - offsets[i]) * 1000 / disc::kFramesPerSecond;
+        }
+    }
+}
+
 }  // namespace
 
 TitleSourceResult ParseXmcdEntry(const std::string& bytes) {
@@ -65,6 +125,7 @@ TitleSourceResult ParseXmcdEntry(const std::string& bytes) {
     // Values as written, escapes still in them: a split may fall inside one.
     std::map<std::string, std::string> values;
     std::vector<std::string> discIds;
+    HeaderTimings timings;
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = text.find('\n', start);
@@ -76,8 +137,12 @@ TitleSourceResult ParseXmcdEntry(const std::string& bytes) {
         if (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
+        if (!line.empty() && line[0] == '#') {
+            timings.Read(line.substr(1));
+            continue;
+        }
         const std::size_t equals = line.find('=');
-        if (line.empty() || line[0] == '#' || equals == std::string::npos) {
+        if (equals == std::string::npos) {
             continue;
         }
         const std::string key = Trimmed(line.substr(0, equals));
@@ -130,6 +195,9 @@ TitleSourceResult ParseXmcdEntry(const std::string& bytes) {
         medium.tracks[i].number = std::to_string(i + 1);
     }
     medium.trackCount = static_cast<int>(medium.tracks.size());
+    medium.frameOffsets = std::move(timings.offsets);
+    medium.lengthSeconds = timings.lengthSeconds;
+    SetTrackLengths(medium);
     release.media.push_back(medium);
     result.source.kind = SourceKind::kXmcdEntry;
     result.source.releases.push_back(release);

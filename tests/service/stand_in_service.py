@@ -1,14 +1,35 @@
 #!/usr/bin/env python3
-"""A stand-in for the MusicBrainz web service, on 127.0.0.1 only, for cdainfo's tests.
+"""A stand-in for the MusicBrainz web service and a CDDB service, on 127.0.0.1 only, for
+cdainfo's tests.
 
     stand_in_service.py FIXTURES PORT_FILE LOG_FILE [SCENARIO_FILE]
 
 Listens on a free port of 127.0.0.1, writes the port to PORT_FILE once it listens, and logs
 each request (path with query, then the User-Agent, tab-separated) to LOG_FILE. The first part
 of the path names the scenario, so that one server serves every test: a client is pointed at
-http://127.0.0.1:PORT/SCENARIO/ws/2. The scenario "switch" is the one named in SCENARIO_FILE
-when the request comes, for a client whose address is set once (a file manager and the
-programs it starts). Runs until it is killed.
+http://127.0.0.1:PORT/SCENARIO/ws/2, or at http://127.0.0.1:PORT/SCENARIO/~cddb/cddb.cgi for
+the CDDB service. The scenario "switch" is the one named in SCENARIO_FILE when the request
+comes, for a client whose address is set once (a file manager and the programs it starts).
+Runs until it is killed.
+
+The CDDB service knows the example disc (freedb ID 9e0c150c) alone: a query of another ID
+answers 202. Of every scenario, a hello whose user is empty or whose host has no dot answers
+409, and a proto other than 6 answers 500. Its scenarios, each a `cddb query` answer and the
+entries that `cddb read` gives (any other read answers 401):
+    cddb-one          200: one exact match, the disc's entry (folk)
+    cddb-several      210: the disc's entry (folk), the same titles again (misc, counted
+                      once) and a remastered edition of other titles (rock)
+    cddb-colliding    200: an entry of the disc's ID whose track 3 starts 41 s later: another
+                      record's
+    cddb-inexact      211: an entry of another freedb ID
+    cddb-none         202: no match
+    cddb-latin1       200: the disc's entry with non-ASCII titles in ISO-8859-1
+    cddb-utf8         200: the disc's entry with non-ASCII titles in UTF-8
+    cddb-many         211: 12 matches of other titles, the first the disc's own
+    cddb-html         an HTML page for the query
+    cddb-cut          210: a list of matches cut before its "."
+    cddb-no-number    a status line without a number
+    cddb-empty-entry  200, then a read answering 210 with an empty entry
 """
 import copy
 import email.utils
@@ -78,6 +99,107 @@ def one_by_timings():
     return answer
 
 
+CDDB_DISC = "9e0c150c"
+with open(f"{fixtures}/lanterns.xmcd", encoding="utf-8") as f:
+    LANTERNS = f.read()
+
+
+def lanterns(dtitle=None, discid=None, titles=None, shift_track3=0):
+    """The example disc's entry, with the changes asked for."""
+    lines = LANTERNS.splitlines()
+    if discid:
+        lines = [line for line in lines if not line.startswith("DISCID=")]
+        at = next(i for i, line in enumerate(lines) if line.startswith("DTITLE="))
+        lines.insert(at, f"DISCID={discid}")
+    if dtitle:
+        lines = [f"DTITLE={dtitle}" if line.startswith("DTITLE=") else line for line in lines]
+    for key, value in (titles or {}).items():
+        lines = [line for line in lines if not line.startswith(key + "=")]
+        lines.insert(lines.index("EXTD="), f"{key}={value}")
+    if shift_track3:
+        third = [i for i, line in enumerate(lines) if line.startswith("#\t")][2]
+        lines[third] = f"#\t{int(lines[third][2:]) + shift_track3}"
+    return "\n".join(lines) + "\n"
+
+
+NON_ASCII = {"TTITLE0": "Caf\u00e9 \u00c6gir", "TTITLE1": "Fj\u00f6rd Lights"}
+OTHER_DISC = "9e0c160c"
+CDDB_CATEGORIES = ["blues", "classical", "country", "data", "folk", "jazz", "misc", "newage",
+                   "reggae", "rock", "soundtrack"]
+# scenario: (the query's code, [(category, discid, the entry's bytes)])
+CDDB = {
+    "cddb-one": ("200", [("folk", CDDB_DISC, lanterns())]),
+    "cddb-several": ("210", [
+        ("folk", CDDB_DISC, lanterns()),
+        ("misc", CDDB_DISC, lanterns()),
+        ("rock", CDDB_DISC, lanterns(dtitle="The Lanterns / Lights Along the Coast (Remastered)",
+                                     titles={"TTITLE0": "Harbour Lights (Remastered)"})),
+    ]),
+    "cddb-colliding": ("200", [
+        ("rock", CDDB_DISC, lanterns(dtitle="The Others / Another Record", shift_track3=3075)),
+    ]),
+    "cddb-inexact": ("211", [("misc", OTHER_DISC,
+                              lanterns(dtitle="The Others / Near Miss", discid=OTHER_DISC))]),
+    "cddb-none": ("202", []),
+    "cddb-latin1": ("200", [("folk", CDDB_DISC, lanterns(titles=NON_ASCII).encode("latin-1"))]),
+    "cddb-utf8": ("200", [("folk", CDDB_DISC, lanterns(titles=NON_ASCII))]),
+    "cddb-many": ("211", [
+        (CDDB_CATEGORIES[i % 11], f"{0x9e0c150c + (i << 16):08x}",
+         lanterns(dtitle=f"The Lanterns / Take {i}", discid=f"{0x9e0c150c + (i << 16):08x}"))
+        for i in range(12)
+    ]),
+    "cddb-empty-entry": ("200", [("folk", CDDB_DISC, "")]),
+}
+# scenario: the whole answer to any query
+CDDB_MALFORMED = {
+    "cddb-html": "<!DOCTYPE html>\n<html><body>Maintenance</body></html>\n",
+    "cddb-cut": f"210 Found exact matches, list follows (until terminating `.')\r\n"
+                f"folk {CDDB_DISC} The Lanterns / Lights Along the Coast\r\n",
+    "cddb-no-number": f"Found exact match folk {CDDB_DISC} The Lanterns / Lights\r\n",
+}
+
+
+def protocol_lines(text):
+    """Lines ended by CR LF, a line beginning with "." stuffed with another."""
+    data = text if isinstance(text, bytes) else text.encode("utf-8")
+    return b"".join((b"." + line if line.startswith(b".") else line) + b"\r\n"
+                    for line in data.splitlines())
+
+
+def dtitle(entry):
+    data = entry if isinstance(entry, bytes) else entry.encode("utf-8")
+    return next((line[7:] for line in data.splitlines() if line.startswith(b"DTITLE=")), b"")
+
+
+def cddb_answer(scenario, query):
+    """The body of the CDDB service's answer to the request of QUERY (parsed)."""
+    hello = query.get("hello", [""])[0].split(" ")
+    if len(hello) != 4 or not hello[0] or "." not in hello[1]:
+        return b"409 No handshake\r\n"
+    if query.get("proto", [""])[0] != "6":
+        return b"500 Unsupported protocol level\r\n"
+    words = query.get("cmd", [""])[0].split()
+    if scenario in CDDB_MALFORMED:
+        return CDDB_MALFORMED[scenario].encode("utf-8")
+    code, entries = CDDB.get(scenario, ("202", []))
+    if words[:2] == ["cddb", "query"] and len(words) >= 4:
+        if words[2] != CDDB_DISC or code == "202":
+            return b"202 No match found\r\n"
+        matches = [f"{c} {d} ".encode("ascii") + dtitle(e) for c, d, e in entries]
+        if code == "200":
+            return b"200 " + matches[0] + b"\r\n"
+        status = "Found exact matches" if code == "210" else "Found inexact matches"
+        return (f"{code} {status}, list follows (until terminating `.')\r\n".encode("ascii") +
+                b"".join(match + b"\r\n" for match in matches) + b".\r\n")
+    if words[:2] == ["cddb", "read"] and len(words) == 4:
+        for category, discid, entry in entries:
+            if [category, discid] == words[2:]:
+                return (f"210 {category} {discid} CD database entry follows (until terminating "
+                        f"`.')\r\n".encode("ascii") + protocol_lines(entry) + b".\r\n")
+        return f"401 {words[2]} {words[3]} No such CD entry in database\r\n".encode("ascii")
+    return b"500 Unrecognized command\r\n"
+
+
 class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     busy_seen = set()
@@ -103,11 +225,15 @@ class Handler(BaseHTTPRequestHandler):
         scenario = parts.path.split("/")[1]
         query = parse_qs(parts.query)
         by_toc = "toc" in query
-        if not parts.path.startswith(f"/{scenario}/ws/2/discid/"):
+        cddb = parts.path == f"/{scenario}/~cddb/cddb.cgi"
+        if not cddb and not parts.path.startswith(f"/{scenario}/ws/2/discid/"):
             return self.send(400, {"error": "not a disc lookup"})
         if scenario == "switch" and scenario_file:
             with open(scenario_file, encoding="utf-8") as f:
                 scenario = f.read().strip()
+        if cddb:
+            kind = "text/html" if scenario == "cddb-html" else "text/plain; charset=UTF-8"
+            return self.send(200, cddb_answer(scenario, query), kind)
         if scenario == "one":
             return self.send(200, ONE)
         if scenario == "toc":

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lookup/cddb_client.h"
 #include "lookup/musicbrainz_client.h"
 #include "lookup/service_address.h"
 
@@ -40,6 +41,11 @@ class StandInTransport final : public HttpTransport {
             return late;
         }
         clock_.now += costMs;
+        if (answers.empty()) {
+            HttpAnswer none;
+            none.failure = "the test gave no answer for this request";
+            return none;
+        }
         HttpAnswer answer = answers.front();
         answers.pop_front();
         return answer;
@@ -310,6 +316,374 @@ TEST(ServiceAddress, PutsOnlyAPrintableContactIntoTheUserAgent) {
     for (const char* bad : {"", "a\r\nX-Injected: 1", "a\tb", "(x)"}) {
         EXPECT_FALSE(CheckContact(bad, why)) << bad;
     }
+}
+
+TEST(CddbHello, TakesAnEmailAddressSplitAtItsLastAt) {
+    const struct {
+        const char* contact;
+        const char* user;  // null: refused
+        const char* host;
+    } cases[] = {
+        {"me@example.org", "me", "example.org"},
+        {"\"a@b\"@example.org", "\"a@b\"", "example.org"},
+        {"me", nullptr, nullptr},
+        {"", nullptr, nullptr},
+        {"@example.org", nullptr, nullptr},
+        {"me@", nullptr, nullptr},
+        {"me @example.org", nullptr, nullptr},
+        {"me@example.org\r\nX-Injected: 1", nullptr, nullptr},
+        {"m\xC3\xA9@example.org", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        CddbHello hello;
+        std::string why;
+        const bool made = MakeCddbHello(c.contact, "1.2.3", hello, why);
+        EXPECT_EQ(c.user != nullptr, made) << c.contact;
+        EXPECT_EQ(made, why.empty()) << c.contact;
+        if (made) {
+            EXPECT_EQ(c.user, hello.user);
+            EXPECT_EQ(c.host, hello.host);
+            EXPECT_EQ("cdafields", hello.client);
+            EXPECT_EQ("1.2.3", hello.version);
+        }
+    }
+}
+
+TEST(CddbCommandAddress, PercentEncodesEachWordAndEachPartOfTheHello) {
+    const CddbHello hello = {"me+you", "example.org", "cdafields", "1.2 beta"};
+    EXPECT_EQ(
+        "http://127.0.0.1:1/~cddb/cddb.cgi?cmd=cddb+read+rock+9e0c150c"
+        "&hello=me%2Byou+example.org+cdafields+1.2%20beta&proto=6",
+        CddbCommandAddress("http://127.0.0.1:1/~cddb/cddb.cgi",
+                           {"cddb", "read", "rock", "9e0c150c"}, hello));
+    EXPECT_EQ(
+        "b?cmd=a%20b+x%2By+%C3%BC+~._-+%26%3D%25%2F%3F%23+&hello=me%2Byou+example.org+"
+        "cdafields+1.2%20beta&proto=6",
+        CddbCommandAddress("b", {"a b", "x+y", "\xC3\xBC", "~._-", "&=%/?#", ""}, hello));
+}
+
+constexpr char kCddbBase[] = "http://127.0.0.1:1/~cddb/cddb.cgi";
+const std::string kHelloPart = "&hello=me+example.org+cdafields+1.2.3&proto=6";
+
+std::string CddbAddress(const std::string& command) {
+    return std::string(kCddbBase) + "?cmd=" + command + kHelloPart;
+}
+
+// Lines ended as the protocol ends them.
+std::string Crlf(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+// An entry of the one-track disc of Toc() with the disc title `title`.
+std::string CddbEntry(const std::string& title, const std::string& track = "One") {
+    return "# xmcd\n# Track frame offsets:\n#\t150\n#\n# Disc length: 266 seconds\n"
+           "DISCID=0a0b0c01\nDTITLE=The Lanterns / " +
+           title + "\nTTITLE0=" + track + "\n";
+}
+
+// The answer of a read of `entry`, its lines ended by CR LF and ended by ".".
+HttpAnswer ReadAnswer(const std::string& category, const std::string& entry) {
+    std::string lines;
+    for (std::size_t start = 0; start < entry.size();) {
+        const std::size_t end = entry.find('\n', start);
+        lines += entry.substr(start, end - start) + "\r\n";
+        start = end + 1;
+    }
+    return Answer(200, "210 " + category +
+                           " 0a0b0c01 CD database entry follows (until terminating `.')\r\n" +
+                           lines + ".\r\n");
+}
+
+struct CddbLookup {
+    StandInClock clock;
+    StandInTransport transport{clock};
+    LookupDeadline deadline{clock, kRequestTimeoutMs};
+    CddbLookupResult Run(std::vector<HttpAnswer> answers) {
+        transport.answers.assign(answers.begin(), answers.end());
+        CddbClient client(kCddbBase, {"me", "example.org", "cdafields", "1.2.3"}, transport, clock,
+                          deadline);
+        return client.LookUpDisc(Toc(), "0a0b0c01");
+    }
+};
+
+std::vector<std::string> Ids(const titles::TitleSource& source) {
+    std::vector<std::string> ids;
+    for (const titles::Release& release : source.releases) {
+        ids.push_back(release.id);
+    }
+    return ids;
+}
+
+TEST(CddbClient, QueriesByTheTableOfContentsThenReadsEachMatch) {
+    const std::string query = CddbAddress("cddb+query+0a0b0c01+1+150+266");
+    const std::string entry = CddbEntry("Lights");
+    {
+        CddbLookup lookup;
+        const CddbLookupResult result =
+            lookup.Run({Answer(200, "200 rock 0a0b0c01 The Lanterns / Lights\r\n"),
+                        ReadAnswer("rock", entry)});
+        EXPECT_EQ("", result.error);
+        EXPECT_EQ((std::vector<std::string>{query, CddbAddress("cddb+read+rock+0a0b0c01")}),
+                  lookup.transport.addresses);
+        EXPECT_EQ(lookup.transport.addresses.back(), result.address);
+        EXPECT_EQ(titles::SourceKind::kCddbLookup, result.source.kind);
+        EXPECT_EQ(std::vector<std::string>{"rock/0a0b0c01"}, Ids(result.source));
+        EXPECT_EQ("Lights", result.source.releases[0].title);
+        EXPECT_EQ(std::vector<std::int64_t>{150}, result.source.releases[0].media[0].frameOffsets);
+        EXPECT_EQ(std::vector<std::string>{entry}, result.entries);
+    }
+    const struct {
+        const char* name;
+        std::string status;
+    } lists[] = {{"several exact matches",
+                  "210 Found exact matches, list follows (until "
+                  "terminating `.')"},
+                 {"inexact matches",
+                  "211 Found inexact matches, list follows (until "
+                  "terminating `.')"}};
+    for (const auto& list : lists) {
+        CddbLookup lookup;
+        const CddbLookupResult result =
+            lookup.Run({Answer(200, Crlf({list.status, "rock 0a0b0c01 The Lanterns / Lights",
+                                          "misc 0b0b0c01 Others / Shadows", "."})),
+                        ReadAnswer("rock", entry), ReadAnswer("misc", CddbEntry("Shadows"))});
+        EXPECT_EQ("", result.error) << list.name;
+        EXPECT_EQ((std::vector<std::string>{"rock/0a0b0c01", "misc/0b0b0c01"}), Ids(result.source))
+            << list.name;
+        EXPECT_EQ((std::vector<std::string>{entry, CddbEntry("Shadows")}), result.entries)
+            << list.name;
+        EXPECT_EQ(CddbAddress("cddb+read+misc+0b0b0c01"), result.address) << list.name;
+    }
+    {
+        CddbLookup lookup;
+        const CddbLookupResult result = lookup.Run({Answer(200, "202 No match found\r\n")});
+        EXPECT_EQ("", result.error);
+        EXPECT_EQ(titles::SourceKind::kCddbLookup, result.source.kind);
+        EXPECT_TRUE(result.source.releases.empty());
+        EXPECT_TRUE(result.entries.empty());
+        EXPECT_EQ(std::vector<std::string>{query}, lookup.transport.addresses);
+    }
+}
+
+// Each failure names the request and says why: the service's own codes in words, and what is
+// not the protocol's refused.
+TEST(CddbClient, NamesTheRequestThatFailedAndWhy) {
+    const std::string query = CddbAddress("cddb+query+0a0b0c01+1+150+266");
+    const std::string read = CddbAddress("cddb+read+rock+0a0b0c01");
+    const HttpAnswer match = Answer(200, "200 rock 0a0b0c01 The Lanterns / Lights\r\n");
+    const std::string entryFollows =
+        "210 rock 0a0b0c01 CD database entry follows (until terminating `.')\r\n";
+    HttpAnswer timedOut;
+    timedOut.failure = "Operation timed out";
+    const struct {
+        const char* name;
+        std::vector<HttpAnswer> answers;
+        std::string request;  // the one named
+        std::string reason;
+    } cases[] = {
+        {"no answer", {timedOut}, query, "Operation timed out"},
+        {"an HTTP status", {Answer(500, "oops")}, query, "the service answered HTTP 500"},
+        {"an HTTP status of a read",
+         {match, Answer(404, "")},
+         read,
+         "the service answered HTTP 404"},
+        {"the hello refused",
+         {Answer(200, "409 No handshake\r\n")},
+         query,
+         "the server refused the contact address me@example.org (409 No handshake)"},
+        {"a corrupt entry",
+         {Answer(200, "403 Database entry is corrupt\r\n")},
+         query,
+         "the service says the entry is corrupt"},
+        {"a server fault",
+         {Answer(200, "530 Server error, server too busy\r\n")},
+         query,
+         "the server failed (530 Server error, server too busy)"},
+        {"a code the protocol does not have",
+         {Answer(200, "299 Whatever\r\n")},
+         query,
+         "the protocol has no such answer to it (299 Whatever)"},
+        {"an HTML page",
+         {Answer(200, "<!DOCTYPE html>\n<html><body>Maintenance</body></html>\n")},
+         query,
+         "the answer is not the CDDB protocol's: its first line is no 3-digit code and text"},
+        {"a status line without a number",
+         {Answer(200, "OK here is your list\r\n.\r\n")},
+         query,
+         "its first line is no 3-digit code and text"},
+        {"a code of four digits",
+         {Answer(200, "2000 rock 0a0b0c01 x\r\n")},
+         query,
+         "its first line is no 3-digit code and text"},
+        {"nothing", {Answer(200, "")}, query, "its first line is no 3-digit code and text"},
+        {"a list cut before its end",
+         {Answer(200, Crlf({"210 Found exact matches", "rock 0a0b0c01 The Lanterns / Lights"}))},
+         query,
+         "its list of matches ends before its \".\""},
+        {"a match without a disc ID",
+         {Answer(200, Crlf({"211 Inexact", "rock", "."}))},
+         query,
+         "a match of its list names no category and disc ID"},
+        {"the match of a 200 without a disc ID",
+         {Answer(200, "200 rock\r\n")},
+         query,
+         "its match names no category and disc ID"},
+        {"a read not found",
+         {match, Answer(200, "401 rock 0a0b0c01 No such CD entry\r\n")},
+         read,
+         "the service has no such entry"},
+        {"a read the server failed",
+         {match, Answer(200, "402 Server error\r\n")},
+         read,
+         "the server failed"},
+        {"a read of a corrupt entry",
+         {match, Answer(200, "403 Database entry is corrupt\r\n")},
+         read,
+         "the service says the entry is corrupt"},
+        {"a read whose hello is refused",
+         {match, Answer(200, "409 No handshake\r\n")},
+         read,
+         "the server refused the contact address me@example.org"},
+        {"a read with an empty entry",
+         {match, Answer(200, entryFollows + ".\r\n")},
+         read,
+         "its entry is empty"},
+        {"a read cut before its end",
+         {match, Answer(200, entryFollows + "# xmcd\r\nDISCID=0a0b0c01\r\n")},
+         read,
+         "its entry ends before its \".\""},
+        {"a read of no xmcd entry",
+         {match, Answer(200, entryFollows + "hello\r\n.\r\n")},
+         read,
+         "its entry is no xmcd entry (not an xmcd entry: the first line is not \"# xmcd\")"},
+        {"a read of an HTML page",
+         {match, Answer(200, "<html></html>")},
+         read,
+         "its first line is no 3-digit code and text"},
+    };
+    for (const auto& c : cases) {
+        CddbLookup lookup;
+        const CddbLookupResult result = lookup.Run(c.answers);
+        EXPECT_EQ(0u, result.error.find(c.request + ": ")) << c.name << ": " << result.error;
+        EXPECT_NE(std::string::npos, result.error.find(c.reason)) << c.name << ": " << result.error;
+        EXPECT_EQ(c.answers.size(), lookup.transport.addresses.size()) << c.name;
+    }
+}
+
+// A line beginning with ".." stands for one beginning with ".", and is no terminator: the
+// entry goes on past a line of ".." alone.
+TEST(CddbClient, UndoesTheDotStuffingOfListsAndEntries) {
+    CddbLookup lookup;
+    const CddbLookupResult result = lookup.Run({
+        Answer(200, Crlf({"211 Inexact", "..odd 0a0b0c01 A / B", "."})),
+        Answer(200, Crlf({"210 .odd 0a0b0c01 CD database entry follows", "# xmcd", "...dots", "..",
+                          "DISCID=0a0b0c01", "DTITLE=A / B", "TTITLE0=..One", "."})),
+    });
+    EXPECT_EQ("", result.error);
+    EXPECT_EQ(CddbAddress("cddb+read+.odd+0a0b0c01"), lookup.transport.addresses.back());
+    EXPECT_EQ(std::vector<std::string>{"# xmcd\n..dots\n.\nDISCID=0a0b0c01\nDTITLE=A / "
+                                       "B\nTTITLE0=..One\n"},
+              result.entries);
+    ASSERT_EQ(1u, result.source.releases.size());
+    EXPECT_EQ(".odd/0a0b0c01", result.source.releases[0].id);
+    EXPECT_EQ("..One", result.source.releases[0].media[0].tracks[0].title);
+}
+
+TEST(CddbClient, ReadsAtMostTenEntriesAndEntriesOfTheSameTitlesOnce) {
+    std::vector<std::string> list = {"210 Found exact matches"};
+    std::vector<HttpAnswer> answers = {Answer(0)};
+    for (int i = 0; i < 12; ++i) {
+        const std::string category = "c" + std::to_string(i);
+        list.push_back(category + " 0a0b0c01 The Lanterns / Title " + std::to_string(i));
+        answers.push_back(ReadAnswer(category, CddbEntry("Title " + std::to_string(i))));
+    }
+    list.push_back(".");
+    answers[0] = Answer(200, Crlf(list));
+    CddbLookup many;
+    const CddbLookupResult read = many.Run(answers);
+    EXPECT_EQ("", read.error);
+    EXPECT_EQ(1 + kMostCddbEntries, many.transport.addresses.size());
+    EXPECT_EQ(kMostCddbEntries, read.source.releases.size());
+    EXPECT_EQ(kMostCddbEntries, read.entries.size());
+    EXPECT_EQ("c9/0a0b0c01", read.source.releases.back().id);
+
+    // The same titles in another category count once, the first kept; a track title apart, or
+    // another artist, makes another entry.
+    const std::string same = CddbEntry("Lights");
+    std::string otherArtist = same;
+    otherArtist.replace(otherArtist.find("The Lanterns"), 12, "The Lamps");
+    CddbLookup twice;
+    const CddbLookupResult once = twice.Run({
+        Answer(200, Crlf({"210 Found exact matches", "rock 0a0b0c01 x", "folk 0a0b0c01 x",
+                          "misc 0a0b0c01 x", "jazz 0a0b0c01 x", "blues 0a0b0c01 x", "."})),
+        ReadAnswer("rock", same),
+        ReadAnswer("folk", CddbEntry("Lights", "Two")),
+        ReadAnswer("misc",
+                   "# xmcd\n# other header\nDISCID=0a0b0c01\nDTITLE=The Lanterns / "
+                   "Lights\nTTITLE0=One\nEXTD=kept in another category\n"),
+        ReadAnswer("jazz", otherArtist),
+        ReadAnswer("blues", same),
+    });
+    EXPECT_EQ("", once.error);
+    EXPECT_EQ(6u, twice.transport.addresses.size());
+    EXPECT_EQ((std::vector<std::string>{"rock/0a0b0c01", "folk/0a0b0c01", "jazz/0a0b0c01"}),
+              Ids(once.source));
+    EXPECT_EQ((std::vector<std::string>{same, CddbEntry("Lights", "Two"), otherArtist}),
+              once.entries);
+}
+
+// The two services of a run: each keeps its own spacing of a second, and both share one bound.
+TEST(CddbClient, KeepsItsOwnSpacingWithinTheRunsOneDeadline) {
+    StandInClock clock;
+    StandInTransport transport{clock};
+    LookupDeadline deadline{clock, kRequestTimeoutMs};
+    // The bound starts with the first request, not when it is made.
+    clock.now += 100000;
+    transport.answers = {Answer(404, kNotFound),
+                         Answer(200, kOneRelease),
+                         Answer(200, Crlf({"210 Found", "rock 0a0b0c01 x", "misc 0a0b0c01 y",
+                                           "folk 0a0b0c01 z", "."})),
+                         ReadAnswer("rock", CddbEntry("x")),
+                         ReadAnswer("misc", CddbEntry("y")),
+                         ReadAnswer("folk", CddbEntry("z"))};
+    const std::int64_t start = clock.now;
+    MusicBrainzClient musicBrainz("http://127.0.0.1:1/ws/2", transport, clock, deadline);
+    EXPECT_EQ("", musicBrainz.LookUpDisc(Toc(), "X").error);
+    CddbClient cddb(kCddbBase, {"me", "example.org", "cdafields", "1.2.3"}, transport, clock,
+                    deadline);
+    const CddbLookupResult result = cddb.LookUpDisc(Toc(), "0a0b0c01");
+    EXPECT_EQ("", result.error);
+    ASSERT_EQ(6u, transport.sentAt.size());
+    // MusicBrainz's two a second apart; the CDDB service's first as soon as MusicBrainz
+    // answered, its next each a second after the one before.
+    EXPECT_EQ((std::vector<std::int64_t>{start, start + 1000, start + 1300, start + 2300,
+                                         start + 3300, start + 4300}),
+              transport.sentAt);
+
+    // Slow answers: what MusicBrainz took is gone from the CDDB service's time.
+    StandInClock slowClock;
+    StandInTransport slow{slowClock};
+    slow.costMs = 14000;
+    LookupDeadline shared{slowClock, kRequestTimeoutMs};
+    slow.answers = {Answer(404, kNotFound), Answer(200, kOneRelease),
+                    Answer(200, Crlf({"210 Found", "rock 0a0b0c01 x", "misc 0a0b0c01 y", "."})),
+                    ReadAnswer("rock", CddbEntry("x")), ReadAnswer("misc", CddbEntry("y"))};
+    const std::int64_t slowStart = slowClock.now;
+    MusicBrainzClient first("http://127.0.0.1:1/ws/2", slow, slowClock, shared);
+    EXPECT_EQ("", first.LookUpDisc(Toc(), "X").error);
+    CddbClient second(kCddbBase, {"me", "example.org", "cdafields", "1.2.3"}, slow, slowClock,
+                      shared);
+    const CddbLookupResult late = second.LookUpDisc(Toc(), "0a0b0c01");
+    EXPECT_EQ(CddbAddress("cddb+read+misc+0a0b0c01") +
+                  ": timed out; it had the last 4000 ms of the lookup's 60 s in all, 4 times "
+                  "the time-out of a request",
+              late.error);
+    EXPECT_EQ(5u, slow.sentAt.size());
+    EXPECT_LE(slowClock.now - slowStart, 4 * kRequestTimeoutMs);
 }
 
 }  // namespace

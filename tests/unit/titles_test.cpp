@@ -2,7 +2,9 @@
 // which release and medium of them is a disc's.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "titles/release_matching.h"
@@ -134,6 +136,66 @@ TEST(XmcdEntry, RefusesWhatIsNoEntry) {
         SCOPED_TRACE(entry);
         EXPECT_NE(ParseTitleSource(entry).error.find(error), std::string::npos)
             << ParseTitleSource(entry).error;
+    }
+}
+
+TEST(XmcdEntry, ReadsTheTimingsOfItsHeader) {
+    using Lengths = std::vector<std::optional<std::int64_t>>;
+    const std::string titles = "DISCID=0a0b0c03\nTTITLE0=x\nTTITLE1=y\nTTITLE2=z\n";
+    const struct {
+        const char* name;
+        std::string header;
+        std::vector<std::int64_t> offsets;
+        std::optional<std::int64_t> lengthSeconds;
+        Lengths lengthsMs;
+    } cases[] = {
+        {"tabs and blanks around the numbers",
+         "# Track frame offsets:\n#\t150\n#       15150  \n# \t30150\t\n#\n"
+         "# Disc length: 602 seconds\n",
+         {150, 15150, 30150},
+         602,
+         {200000, 200000, 200000}},
+        {"\"secs\", and the last track cut at the length's whole seconds",
+         "# Track frame offsets:\n#\t150\n#\t15150\n#\t30150\n# Disc length: 601 secs\n",
+         {150, 15150, 30150},
+         601,
+         {200000, 200000, 199000}},
+        {"no timings", "#\n", {}, std::nullopt, {std::nullopt, std::nullopt, std::nullopt}},
+        {"offsets without a length: the last track's unknown",
+         "# Track frame offsets:\n#\t150\n#\t15150\n#\t30150\n",
+         {150, 15150, 30150},
+         std::nullopt,
+         {200000, 200000, std::nullopt}},
+        {"the list ends at the first comment that is no number",
+         "# Track frame offsets:\n#\t150\n#\t15150\n# Submitted via: x\n#\t30150\n"
+         "# Disc length: 602 seconds\n",
+         {150, 15150},
+         602,
+         {200000, 45150 * 1000 / 75 - 15150 * 1000 / 75, std::nullopt}},
+        {"a length in no unit of seconds, and a track that ends before it starts",
+         "# Track frame offsets:\n#\t150\n#\t15150\n#\t9000\n# Disc length: 602 minutes\n",
+         {150, 15150, 9000},
+         std::nullopt,
+         {200000, std::nullopt, std::nullopt}},
+        {"numbers past the longest disc are not read",
+         "# Track frame offsets:\n#\t150\n#\t99999999999999999999\n"
+         "# Disc length: 99999999999 seconds\n",
+         {150},
+         std::nullopt,
+         {std::nullopt, std::nullopt, std::nullopt}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TitleSourceResult result = ParseXmcdEntry("# xmcd\n" + c.header + titles);
+        ASSERT_EQ(result.error, "");
+        const Medium& medium = result.source.releases.front().media.front();
+        EXPECT_EQ(medium.frameOffsets, c.offsets);
+        EXPECT_EQ(medium.lengthSeconds, c.lengthSeconds);
+        Lengths lengths;
+        for (const Track& track : medium.tracks) {
+            lengths.push_back(track.lengthMs);
+        }
+        EXPECT_EQ(lengths, c.lengthsMs);
     }
 }
 
@@ -471,6 +533,10 @@ TEST(ReleaseMatching, ADiscTheServiceDoesNotKnowIsRefusedWithWhereToAddIt) {
     }
 }
 
+// The three-track disc's timings as an entry's header states them.
+const std::string kDiscTimings =
+    "# Track frame offsets:\n#\t150\n#\t15150\n#\t30150\n#\n# Disc length: 602 seconds\n";
+
 TEST(ReleaseMatching, AnXmcdEntryMatchesByItsDiscIdOnly) {
     const std::string titles = "DTITLE=A / B\nTTITLE0=x\nTTITLE1=y\nTTITLE2=z\n";
     struct Case {
@@ -481,7 +547,8 @@ TEST(ReleaseMatching, AnXmcdEntryMatchesByItsDiscIdOnly) {
         MatchVerdict verdict;
         const char* reason;
     } cases[] = {
-        {"its ID on a second line", "# xmcd\nDISCID=11111111\nDISCID=22222222,0a0b0c03\n" + titles,
+        {"its ID on a second line",
+         "# xmcd\n" + kDiscTimings + "DISCID=11111111\nDISCID=22222222,0a0b0c03\n" + titles,
          "0a0b0c03", false, MatchVerdict::kChosen, ""},
         {"another ID", "# xmcd\nDISCID=0a0b0c04\n" + titles, "0a0b0c03", false, MatchVerdict::kNone,
          "0a0b0c04"},
@@ -500,6 +567,149 @@ TEST(ReleaseMatching, AnXmcdEntryMatchesByItsDiscIdOnly) {
             MatchDisc(Parsed(c.entry), ThreeTrackDisc(c.freedbId), {"", c.force});
         EXPECT_EQ(match.verdict, c.verdict);
         EXPECT_NE(match.reason.find(c.reason), std::string::npos) << match.reason;
+    }
+}
+
+// An entry of the three-track disc's ID with the header `timings`.
+std::string EntryOfTheDisc(const std::string& timings, const std::string& id = "0a0b0c03",
+                           const std::string& title = "B") {
+    return "# xmcd\n" + timings + "DISCID=" + id + "\nDTITLE=A / " + title +
+           "\nTTITLE0=x\nTTITLE1=y\nTTITLE2=z\n";
+}
+
+std::string Timings(const std::vector<std::int64_t>& offsets, std::int64_t seconds) {
+    std::string header = "# Track frame offsets:\n";
+    for (const std::int64_t offset : offsets) {
+        header += "#\t" + std::to_string(offset) + "\n";
+    }
+    return header + "#\n# Disc length: " + std::to_string(seconds) + " seconds\n";
+}
+
+TEST(ReleaseMatching, AnEntryIsTheDiscsOnlyWhenItsTimingsAreTheDiscsWithinTheTolerance) {
+    const std::int64_t off = kEntryOffsetToleranceFrames;
+    const std::int64_t longer = kEntryLengthToleranceSeconds;
+    const struct {
+        const char* name;
+        std::string timings;
+        std::string refused;  // why, whole; empty for a match
+    } cases[] = {
+        {"the disc's own", Timings({150, 15150, 30150}, 602), ""},
+        {"another pressing, a few frames off, as far as the tolerances go",
+         Timings({150 + 32, 15150 - off, 30150 + off}, 602 + longer), ""},
+        {"a frame past the tolerance", Timings({150, 15150, 30150 + off + 1}, 602),
+         "track 3 starts 76 frames from where the disc's does"},
+        {"a record whose ID collides, seconds off on a track", Timings({150, 18150, 30150}, 602),
+         "track 2 starts 40 s from where the disc's does"},
+        {"a length past the tolerance", Timings({150, 15150, 30150}, 602 - longer - 1),
+         "the entry states a disc length of 599 s for the disc's 602 s"},
+        {"no timings", "",
+         "the entry states no track frame offsets, which alone tell the disc from "
+         "another of its freedb ID"},
+        {"offsets without a length", "# Track frame offsets:\n#\t150\n#\t15150\n#\t30150\n",
+         "the entry states no disc length"},
+        {"an offset too few", Timings({150, 15150}, 602),
+         "the entry states 2 track frame offsets for the disc's 3 tracks"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TitleSource entry = Parsed(EntryOfTheDisc(c.timings));
+        const MatchResult match = MatchDisc(entry, ThreeTrackDisc(), {});
+        if (c.refused.empty()) {
+            ASSERT_EQ(match.verdict, MatchVerdict::kChosen) << match.reason;
+            EXPECT_EQ(match.candidates[0].by, MatchedBy::kFreedbId);
+            EXPECT_TRUE(match.refused.empty());
+            continue;
+        }
+        EXPECT_EQ(match.verdict, MatchVerdict::kNone);
+        ASSERT_EQ(match.refused.size(), 1u);
+        EXPECT_EQ(match.refused[0].release, 0u);
+        EXPECT_EQ(match.refused[0].why, c.refused);
+        EXPECT_EQ(match.reason, "the entry's DISCID names the disc's freedb ID 0a0b0c03, but " +
+                                    c.refused + "; refused (--force takes it anyway)");
+        // Forced, it is taken, and still listed as refused.
+        const MatchResult forced = MatchDisc(entry, ThreeTrackDisc(), {"", true});
+        ASSERT_EQ(forced.verdict, MatchVerdict::kChosen);
+        EXPECT_EQ(forced.candidates[0].by, MatchedBy::kForced);
+        EXPECT_EQ(forced.refused.size(), 1u);
+    }
+}
+
+// A CDDB service's answer: its entries, each with the id the client gives it.
+TitleSource CddbEntries(const std::vector<std::pair<std::string, std::string>>& entries) {
+    TitleSource source;
+    source.kind = SourceKind::kCddbLookup;
+    for (const auto& [id, entry] : entries) {
+        source.releases.push_back(Parsed(entry).releases.front());
+        source.releases.back().id = id;
+    }
+    return source;
+}
+
+TEST(ReleaseMatching, TakesTheCddbServicesEntryOfTheDiscAndListsTheOthers) {
+    const std::string own = Timings({150, 15150, 30150}, 602);
+    const std::string colliding = Timings({150, 18150, 30150}, 602);
+    const std::string elsewhere = Timings({150, 15000, 30150}, 602);
+    const TitleSource source = CddbEntries({
+        {"rock/0a0b0c03", EntryOfTheDisc(colliding, "0a0b0c03", "Another")},
+        {"misc/0a0b0c03", EntryOfTheDisc(own)},
+        {"folk/1a0b0c03", EntryOfTheDisc(elsewhere, "1a0b0c03", "Inexact")},
+        {"jazz/2a0b0c03", EntryOfTheDisc(elsewhere, "2a0b0c03,3a0b0c03", "Two IDs")},
+    });
+    const std::vector<std::string> why = {
+        "track 2 starts 40 s from where the disc's does",
+        "its freedb ID 1a0b0c03 is not the disc's 0a0b0c03",
+        "none of its freedb IDs (2a0b0c03, 3a0b0c03) is the disc's 0a0b0c03",
+    };
+    const auto refusals = [](const MatchResult& match) {
+        std::vector<std::pair<std::size_t, std::string>> listed;
+        for (const RefusedCandidate& refused : match.refused) {
+            listed.emplace_back(refused.release, refused.why);
+        }
+        return listed;
+    };
+
+    const MatchResult match = MatchDisc(source, ThreeTrackDisc(), {});
+    ASSERT_EQ(match.verdict, MatchVerdict::kChosen);
+    EXPECT_EQ(match.candidates[0].release, 1u);
+    EXPECT_EQ(match.candidates[0].by, MatchedBy::kFreedbId);
+    EXPECT_EQ(refusals(match), (std::vector<std::pair<std::size_t, std::string>>{
+                                   {0, why[0]}, {2, why[1]}, {3, why[2]}}));
+
+    // Chosen by its id, and an id no entry has.
+    const MatchResult chosen = MatchDisc(source, ThreeTrackDisc(), {"misc/0a0b0c03", false});
+    ASSERT_EQ(chosen.verdict, MatchVerdict::kChosen);
+    EXPECT_EQ(chosen.candidates[0].release, 1u);
+    const MatchResult unknown = MatchDisc(source, ThreeTrackDisc(), {"blues/0a0b0c03", true});
+    EXPECT_EQ(unknown.verdict, MatchVerdict::kNone);
+    EXPECT_EQ(unknown.reason, "no entry is blues/0a0b0c03");
+
+    // Without the disc's own entry: each other one said, and none taken unless forced.
+    const TitleSource others = CddbEntries({
+        {"rock/0a0b0c03", EntryOfTheDisc(colliding, "0a0b0c03", "Another")},
+        {"folk/1a0b0c03", EntryOfTheDisc(elsewhere, "1a0b0c03", "Inexact")},
+    });
+    const MatchResult none = MatchDisc(others, ThreeTrackDisc(), {});
+    EXPECT_EQ(none.verdict, MatchVerdict::kNone);
+    EXPECT_EQ(none.reason, "no entry of the CDDB service is the disc's (rock/0a0b0c03: " + why[0] +
+                               "; folk/1a0b0c03: " + why[1] +
+                               "); refused (--force takes it anyway)");
+    EXPECT_EQ(refusals(none),
+              (std::vector<std::pair<std::size_t, std::string>>{{0, why[0]}, {1, why[1]}}));
+    EXPECT_EQ(MatchDisc(others, ThreeTrackDisc(), {"", true}).verdict, MatchVerdict::kSeveral);
+    const MatchResult forced = MatchDisc(others, ThreeTrackDisc(), {"rock/0a0b0c03", true});
+    ASSERT_EQ(forced.verdict, MatchVerdict::kChosen);
+    EXPECT_EQ(forced.candidates[0].release, 0u);
+    EXPECT_EQ(forced.candidates[0].by, MatchedBy::kForced);
+
+    // No entry at all: said so, with no word of adding the disc to MusicBrainz.
+    TitleSource empty;
+    empty.kind = SourceKind::kCddbLookup;
+    for (const bool force : {false, true}) {
+        const MatchResult nothing = MatchDisc(empty, ThreeTrackDisc(), {"", force});
+        EXPECT_EQ(nothing.verdict, MatchVerdict::kNone);
+        EXPECT_EQ(nothing.reason,
+                  "the CDDB service has no entry for the disc's freedb ID 0a0b0c03; " +
+                      std::string(force ? "--force has nothing to take" : "refused"));
     }
 }
 
