@@ -83,7 +83,7 @@ cp "$database" "$stage/written"
 lines "a section there already" 5 "$first\noutcome\t5\texists\t$database" \
     -- --fill $(service one) "$stage/disc"
 cmp -s "$stage/written" "$database" || { echo "FAIL: the section there was changed"; fail=1; }
-lines "replaced" 0 "$first\noutcome\t0\treplaced\t$database" \
+lines "replaced" 0 "${first%musicbrainz}file\noutcome\t0\treplaced\t$database" \
     -- --fill --replace --from "$fixtures/discid-one-release.json" "$stage/disc"
 lines "a dry run of a replacement" 0 "$first\noutcome\t0\twould-replace\t$database" \
     -- --fill --dry-run --replace $(service one) "$stage/disc"
@@ -94,7 +94,7 @@ lines "a dry run of a replacement" 0 "$first\noutcome\t0\twould-replace\t$databa
 lines "several releases, the answer kept" 3 "$first\n$second\noutcome\t3\tseveral\t" \
     -- --fill $(service several) --save-answer "$stage/answer.json" "$stage/disc"
 asked=$(wc -l <"$stage/log")
-lines "the second taken from the kept answer" 0 "$second\noutcome\t0\tchosen\t" \
+lines "the second taken from the kept answer" 0 "${second%musicbrainz}file\noutcome\t0\tchosen\t" \
     -- --from "$stage/answer.json" --release e41a9d62-7b08-4f3c-b5d2-90c6a1f8e347 "$stage/disc"
 [ "$(wc -l <"$stage/log")" = "$asked" ] || { echo "FAIL: --from asked the service"; fail=1; }
 lines "an unknown disc: no answer kept" 4 "outcome\t4\tnone\t..." \
@@ -190,7 +190,7 @@ document = open(sys.argv[1], "rb").read()
 with open(sys.argv[2], "wb") as out:
     out.write(document + b" " * ((64 << 20) - len(document)))
 PY
-lines "a document of exactly 64 MiB" 0 "$first\noutcome\t0\tchosen\t" \
+lines "a document of exactly 64 MiB" 0 "${first%musicbrainz}file\noutcome\t0\tchosen\t" \
     -- --from "$stage/at-the-limit.json" "$stage/disc"
 { cat "$stage/at-the-limit.json" && printf ' '; } >"$stage/a-byte-over.json"
 truncate -s 65M "$stage/sparse.json"

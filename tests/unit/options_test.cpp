@@ -45,9 +45,11 @@ TEST(ParseOptions, AcceptsWhatGoesTogetherAndSaysWhatDoesNot) {
         {"a file and the CDDB service",
          {"--disc", "--from", "a.xmcd", "--cddb", "d"},
          "--from and --cddb do not go together"},
-        {"--cddb without --disc", {"--cddb", "d"}, "--from, --musicbrainz and --cddb go with "
-                                                   "--disc, --release and --force with any of "
-                                                   "them"},
+        {"--cddb without --disc",
+         {"--cddb", "d"},
+         "--from, --musicbrainz and --cddb go with "
+         "--disc, --release and --force with any of "
+         "them"},
         {"a CDDB server alone", {"--disc", "--cddb", "--cddb-url", "http://h/c", "d"}, ""},
         {"a CDDB server for MusicBrainz",
          {"--disc", "--musicbrainz", "--cddb-url", "http://h/c", "d"},

@@ -151,8 +151,9 @@ bool AskCddb(TitleLookup& services, const DiscOptions& options, std::ostream& ou
         return false;
     }
     if (findings.found && asked.source.releases.empty()) {
-        findings.found->match.reason += "; nor has the CDDB service an entry for its freedb ID " +
-                                        findings.reports.front().freedbId;
+        std::string& reason = findings.found->match.reason;
+        reason = "the CDDB service has no entry for the disc's freedb ID " +
+                 findings.reports.front().freedbId + "; MusicBrainz: " + reason;
         return true;
     }
     findings.found = std::move(asked);
@@ -283,9 +284,10 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::string& pluginPath,
         return Failure(error + " (see cdainfo --help)", options, out);
     }
     if (options.cddb && options.enhanced && !options.musicBrainz) {
-        return Failure("--cddb cannot ask for an enhanced CD: the CDDB service knows a disc by "
-                       "its freedb ID, which counts the data track its track files do not give",
-                       options, out);
+        return Failure(
+            "--cddb cannot ask for an enhanced CD: the CDDB service knows a disc by "
+            "its freedb ID, which counts the data track its track files do not give",
+            options, out);
     }
     const disc::DigestServices* digest = PlatformDigest(error);
     if (digest == nullptr) {
@@ -303,7 +305,7 @@ int RunDiscCommand(const PluginLibrary& plugin, const std::string& pluginPath,
     ReadDiscs(plugin, named, options, *digest, findings);
     const auto& reports = findings.reports;
     if ((findings.found || options.musicBrainz || options.cddb) && reports.size() > 1) {
-        return Failure(std::string(findings.found         ? "--from"
+        return Failure(std::string(findings.found        ? "--from"
                                    : options.musicBrainz ? "--musicbrainz"
                                                          : "--cddb") +
                            " takes the titles of one disc; the files make " +

@@ -267,10 +267,11 @@ Json TitlesObject(const DiscTitles& titles) {
     Json refused = Json::array();
     for (const titles::RefusedCandidate& r : match.refused) {
         const titles::Release& release = titles.source.releases[r.release];
-        refused.push_back({{"entry", JsonTextOrNull(release.id, TextKind::kUtf8)},
-                           {"title", JsonText(release.title, TextKind::kUtf8)},
-                           {"artist", JsonText(titles::CreditText(release.artist), TextKind::kUtf8)},
-                           {"why", JsonText(r.why, TextKind::kUtf8)}});
+        refused.push_back(
+            {{"entry", JsonTextOrNull(release.id, TextKind::kUtf8)},
+             {"title", JsonText(release.title, TextKind::kUtf8)},
+             {"artist", JsonText(titles::CreditText(release.artist), TextKind::kUtf8)},
+             {"why", JsonText(r.why, TextKind::kUtf8)}});
     }
     Json tracks = Json::array();
     if (match.verdict == MatchVerdict::kChosen) {

@@ -68,8 +68,9 @@ bool TitleLookup::SetUp(const DiscOptions& options, std::string& error) {
             return false;
         }
         if (given.empty()) {
-            error = "--cddb needs your e-mail address, which the CDDB service asks of every "
-                    "client: give --contact or set CDAFIELDS_CONTACT";
+            error =
+                "--cddb needs your e-mail address, which the CDDB service asks of every "
+                "client: give --contact or set CDAFIELDS_CONTACT";
             return false;
         }
         if (!lookup::MakeCddbHello(given, CDAFIELDS_VERSION, hello_, why)) {
@@ -102,8 +103,7 @@ bool TitleLookup::Start(std::string& error) {
     return true;
 }
 
-bool TitleLookup::AskMusicBrainz(const DiscReport& report, DiscTitles& found,
-                                 std::string& error) {
+bool TitleLookup::AskMusicBrainz(const DiscReport& report, DiscTitles& found, std::string& error) {
     if (!Start(error)) {
         return false;
     }
@@ -117,8 +117,7 @@ bool TitleLookup::AskMusicBrainz(const DiscReport& report, DiscTitles& found,
     found.origin = TitleOrigin::kMusicBrainz;
     found.source = std::move(result.source);
     const std::string& saveTo = options_->saveAnswer;
-    return saveTo.empty() || result.document.empty() ||
-           SaveAnswer(saveTo, result.document, error);
+    return saveTo.empty() || result.document.empty() || SaveAnswer(saveTo, result.document, error);
 }
 
 bool TitleLookup::AskCddb(const DiscReport& report, DiscTitles& found, std::string& error) {
@@ -131,7 +130,9 @@ bool TitleLookup::AskCddb(const DiscReport& report, DiscTitles& found, std::stri
         error = result.error;
         return false;
     }
-    found.file = result.address;
+    // The service, not the last of its requests: those carry the contact, and read one entry
+    // of the several the titles may offer.
+    found.file = cddbAddress_;
     found.origin = TitleOrigin::kCddb;
     found.source = std::move(result.source);
     found.entries = std::move(result.entries);
