@@ -89,8 +89,9 @@ with tempfile.TemporaryDirectory() as stage:
                 break
             time.sleep(0.1)
         address = "http://127.0.0.1:%s/switch/ws/2" % read(port)
+        cddb_address = "http://127.0.0.1:%s/switch/~cddb/cddb.cgi" % read(port)
 
-        def click(folder, answers, scenario_name="several"):
+        def click(folder, answers, scenario_name="several", contact=None):
             """One click in `folder`: the dialogs shown, cdainfo's runs, the requests sent."""
             with open(scenario, "w", encoding="utf-8") as out:
                 out.write(scenario_name)
@@ -98,8 +99,11 @@ with tempfile.TemporaryDirectory() as stage:
                 if os.path.exists(log):
                     os.remove(log)
             env = dict(os.environ, BUTTON_LOG=os.path.join(stage, "dialogs"),
-                       BUTTON_ANSWERS=answers, CDAFIELDS_MUSICBRAINZ_URL=address)
+                       BUTTON_ANSWERS=answers, CDAFIELDS_MUSICBRAINZ_URL=address,
+                       CDAFIELDS_CDDB_URL=cddb_address)
             env.pop("CDAFIELDS_CONTACT", None)
+            if contact is not None:
+                env["CDAFIELDS_CONTACT"] = contact
             result = subprocess.run(
                 [lua, os.path.join(source, "tests", "button", "stand_in_host.lua"), script,
                  folder], env=env, capture_output=True, text=True, timeout=120)
@@ -161,6 +165,40 @@ with tempfile.TemporaryDirectory() as stage:
               "a release without an MBID picked: not said", dialogs)
         check(len(runs) == 1 and not any("--release" in run for run in runs),
               "a release without an MBID was passed on", runs)
+
+        # With an e-mail address in CDAFIELDS_CONTACT, a disc MusicBrainz does not know is
+        # asked of the CDDB service in the same run, and the message names that source, also
+        # after the replacement read the entry kept (the earlier clicks wrote the disc's
+        # section).
+        cddb_folder = disc("from the CDDB service")
+        dialogs, runs, requests = click(cddb_folder, "yes", "cddb-one", "test@example.org")
+        kind, title, text = last_box(dialogs)
+        check(title == "cdafields: titles written" and "from the CDDB service" in text and
+              "CDDB entry folk/9e0c150c" in text, "one CDDB entry: not written", dialogs)
+        check(len(runs) == 2 and "--cddb" in runs[0] and "--musicbrainz" in runs[0],
+              "one CDDB entry: the first run does not ask both services", runs)
+        check([r.split("?")[0].split("/")[-1] for r in requests] ==
+              ["discid/ztGBmg.jqqb3WtT3h6jO1hTYXHE-".split("/")[-1]] * 2 + ["cddb.cgi"] * 2,
+              "one CDDB entry: MusicBrainz then the CDDB service not asked once each", requests)
+        # Several entries, the second picked: the CDDB service alone is asked again for it,
+        # and the replacement reads the entry that run kept.
+        dialogs, runs, requests = click(cddb_folder, "2,yes", "cddb-several", "test@example.org")
+        kind, title, text = last_box(dialogs)
+        check(title == "cdafields: titles written" and "(Remastered)" in text and
+              "from the CDDB service" in text and "(section replaced)" in text,
+              "several CDDB entries, the second picked: not written", dialogs)
+        if check(len(runs) == 3, "several CDDB entries: not three runs", runs):
+            check("--cddb" in runs[1] and "--musicbrainz" not in runs[1] and
+                  runs[1][runs[1].index("--release") + 1] == "rock/9e0c150c"
+                  if "--release" in runs[1] else False,
+                  "the entry picked is not asked of the CDDB service alone", runs[1])
+            check("--from" in runs[2] and "--release" not in runs[2] and "--replace" in runs[2],
+                  "the replacement does not read the kept entry alone", runs[2])
+        # Without an e-mail address the CDDB service is never asked.
+        dialogs, runs, requests = click(cddb_folder, "", "cddb-one", "not an address")
+        check(not any("cddb" in r for r in requests) and
+              "from the MusicBrainz web service" in last_box(dialogs)[2],
+              "the CDDB service asked without an e-mail address", requests, dialogs)
 
         # Standard error never stands for the outcome, in any of the clicks above.
         dialogs, runs, requests = click(from_service, "cancel")

@@ -2,7 +2,8 @@
 """cdainfo --disc at a terminal: with several releases it shows the disc's report once, then
 asks which, and goes on with the one typed; an answer out of range is asked again with the
 range said; an empty answer chooses none (exit 3, nothing written); without a terminal on
-both its input and its output, or with the lines of --tsv, it never asks.
+both its input and its output, or with the lines of --tsv, it never asks. The CDDB service's
+entries (from a stand-in on 127.0.0.1) are asked about the same way.
 
     cdainfo_terminal_test.py CDAINFO LIBRARY SOURCE_DIR
 """
@@ -99,6 +100,29 @@ with tempfile.TemporaryDirectory() as work:
     output, status, asked = at_terminal(fill + ["--tsv"], b"2\r")
     if asked or status != 3 or os.path.exists(database) or "outcome\t3\tseveral" not in output:
         failures.append("--tsv at a terminal: asked %s, exit %d\n%s" % (asked, status, output))
+
+    # The CDDB service's entries are asked about the same way, and the one typed is written.
+    port = os.path.join(work, "port")
+    stand_in = os.path.join(source, "tests/service/stand_in_service.py")
+    fixtures = os.path.join(source, "tests/fixtures/titles")
+    service = subprocess.Popen([sys.executable, stand_in, fixtures, port,
+                                os.path.join(work, "requests")])
+    try:
+        for _ in range(100):
+            if os.path.exists(port):
+                break
+            time.sleep(0.1)
+        address = "http://127.0.0.1:%s/cddb-several/~cddb/cddb.cgi" % open(port).read()
+        cddb = ["--plugin", plugin, "--disc", "--cddb", "--contact", "test@example.org",
+                "--cddb-url", address, "--fill", "--db", database, tracks]
+        output, status, asked = at_terminal(cddb, b"2\r")
+        if not asked or status != 0 or "entry         rock/9e0c150c" not in output or \
+                "(Remastered)" not in open(database, encoding="utf-8", errors="replace").read():
+            failures.append("a CDDB entry answering 2: asked %s, exit %d\n%s"
+                            % (asked, status, output))
+    finally:
+        service.kill()
+        service.wait()
 
 for failure in failures:
     print("FAIL: " + failure)

@@ -308,10 +308,25 @@ local function Main()
         return Run(full)
     end
 
+    -- A run on the kept answer reads a file, whose release is the one the service gave: it
+    -- keeps that one's source and ID (an entry as saved holds no category).
+    local found = nil
+    local function RunAgain(more)
+        local result = RunOn(again, more)
+        local release = result.releases[1]
+        if kept and found and release and release.source == "file" then
+            release.source = found.source
+            release.mbid = release.mbid ~= "" and release.mbid or found.mbid
+        end
+        return result
+    end
+
     local result = RunOn(first, {})
+    found = result.releases[1]
     local chosen = {}
     if result.outcome and result.outcome.word == "several" then
         local release = PickRelease(result.releases)
+        found = release
         if release == nil then
             return -- the list cancelled: nothing is written
         end
@@ -325,7 +340,7 @@ local function Main()
             result = RunOn(entry, { "--release", release.mbid })
         else
             chosen = { "--release", release.mbid }
-            result = RunOn(again, chosen)
+            result = RunAgain(chosen)
         end
     end
     if result.outcome and result.outcome.word == "exists" then
@@ -337,7 +352,7 @@ local function Main()
             return
         end
         table.insert(chosen, "--replace")
-        result = RunOn(again, chosen)
+        result = RunAgain(chosen)
     end
     Report(result, source)
 end
