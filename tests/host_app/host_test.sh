@@ -17,7 +17,8 @@
 #       clicked, in folders of that disc in the right panel's further tabs, the web service a
 #       stand-in on 127.0.0.1: one release, in a folder whose name holds blanks, quotes, "&",
 #       "$", backquotes and letters beyond ASCII, shown in the panel without a key; two
-#       releases, the second picked from the list; the list cancelled, then the service gone,
+#       releases, the second picked from the list; MusicBrainz without a release and the CDDB
+#       service (the same stand-in) with an entry; the list cancelled, then the service gone,
 #       neither writing a byte; a saved document beside the tracks, then a second click
 #       declining to replace its titles; a folder without track files. Each time the test
 #       waits for the dialog the script opens, by its title.
@@ -38,10 +39,12 @@ document=$root/tests/fixtures/titles/discid-one-release.json
 # The folders of (e), each a tab of the right panel after new-disc's, in this order.
 named_folder="$out/Café Ünïcødé – it's a \"disc\" & \$HOME \`id\`"
 two_folder=$out/button-two
+cddb_folder=$out/button-cddb
 cancel_folder=$out/button-cancel
 saved_folder=$out/button-saved
 empty_folder=$out/button-empty
-button_folders=("$named_folder" "$two_folder" "$cancel_folder" "$saved_folder" "$empty_folder")
+button_folders=("$named_folder" "$two_folder" "$cddb_folder" "$cancel_folder" "$saved_folder"
+    "$empty_folder")
 started=$(date +%s)
 fail=0
 failed() { echo "FAIL: $*"; fail=1; }
@@ -79,7 +82,7 @@ installed=$plugin_dir/cdafields.wdx
 # disc, with its own serial, that the database does not hold. Its timings are the example
 # disc's within a frame, so the saved document matches it by them.
 python3 "$root/tests/support/track_files.py" "$new_disc" "$root/examples" 1
-for folder in "$named_folder" "$two_folder" "$cancel_folder" "$saved_folder"; do
+for folder in "$named_folder" "$two_folder" "$cddb_folder" "$cancel_folder" "$saved_folder"; do
     python3 "$root/tests/support/track_files.py" "$folder" "$root/examples" 1
 done
 cp "$document" "$saved_folder/titles.json"
@@ -102,7 +105,8 @@ PY
 cp "$here/shortcuts.scf" "$config/"
 
 # The stand-in web service, whose answer the test switches through $out/scenario; the host
-# and the programs it starts ask it, not MusicBrainz.
+# and the programs it starts ask it, not MusicBrainz or the CDDB service. The contact is an
+# e-mail address, so that the button asks the CDDB service for a disc MusicBrainz lacks.
 unset http_proxy https_proxy all_proxy HTTP_PROXY HTTPS_PROXY ALL_PROXY
 echo one >"$out/scenario"
 python3 "$root/tests/service/stand_in_service.py" "$root/tests/fixtures/titles" "$out/port" \
@@ -111,6 +115,8 @@ service=$!
 pids+=($service)
 poll 20 test -s "$out/port" || { echo "FAIL: the stand-in service did not start"; exit 1; }
 export CDAFIELDS_MUSICBRAINZ_URL=http://127.0.0.1:$(cat "$out/port")/switch/ws/2
+export CDAFIELDS_CDDB_URL=http://127.0.0.1:$(cat "$out/port")/switch/~cddb/cddb.cgi
+export CDAFIELDS_CONTACT=test@example.org
 
 # A display of its own: Xvfb picks a free number and writes it to fd 3.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$out/display" >"$out/xvfb.log" 2>&1 &
@@ -272,6 +278,25 @@ copy_columns "$out/expected_second_release.tsv" "$out/columns-button-two.tsv" ||
     failed "after picking the second release, the host showed other values"
 screenshot button-second-release.png
 note "button: two releases, the second picked"
+
+# MusicBrainz has no release for the disc, the CDDB service an entry: written, and the message
+# names the CDDB service (button-cddb-entry.png; the button's own test reads its words). The
+# entry holds the same titles as the one release of MusicBrainz.
+reset_database
+echo cddb-one >"$out/scenario"
+next_tab
+copy_columns "$out/expected_unfilled.tsv" "$out/columns-button-cddb-before.tsv" ||
+    failed "the CDDB folder showed other values before the button"
+click_button
+if await "cdafields: titles written" "the CDDB service's entry"; then
+    screenshot button-cddb-entry.png
+    answer Return
+fi
+grep -q "cddb+read+folk+9e0c150c" "$out/service.log" ||
+    failed "the button did not read the CDDB service's entry"
+copy_columns "$here/expected_filled_columns.tsv" "$out/columns-button-cddb.tsv" ||
+    failed "after the CDDB service's entry, the host showed other values"
+note "button: MusicBrainz without a release, the CDDB service's entry"
 
 # The list cancelled, then the service gone: nothing written either time. The second click
 # runs only once the first script has ended (the host runs scripts one at a time, in its main
