@@ -19,9 +19,8 @@ constexpr char kSynopsis[] =
     "               [--musicbrainz-url URL] [--cddb-url URL] [--save-answer FILE]\n"
     "               [--release ID] [--force] [--json|--tsv] [--enhanced] ...\n"
     "       cdainfo --disc --fill (--from FILE | --musicbrainz | --cddb ...) [--release ID]\n"
-    "               [--force]\n"
-    "               [--db PATH] [--replace] [--dry-run] [--json|--tsv] [--enhanced]\n"
-    "               FILE|FOLDER...\n"
+    "               [--force] [--db PATH] [--replace] [--dry-run] [--json|--tsv]\n"
+    "               [--enhanced] FILE|FOLDER...\n"
     "       cdainfo [--plugin PATH] --version\n"
     "       cdainfo --help\n"
     "  prints every field of each track file (every file of a FOLDER, not its subfolders)\n";
