@@ -39,6 +39,8 @@ after=("${tracks[@]}")
 # shellcheck source=expect_run.sh
 source "$(dirname "$0")/expect_run.sh"
 ask() { : >"$stage/log"; run "$@"; }
+# Standard output without the lines of the Windows runner.
+output() { grep -v '^run-windows-tests: ' "$stage/out"; }
 requests() { cut -f1 "$stage/log"; }
 cddb() { echo --cddb --contact test@example.org --cddb-url "$base/$1/~cddb/cddb.cgi"; }
 
@@ -75,10 +77,15 @@ ask "more than ten matches: ten read" 0 "matched by +freedb ID" "release +Take 0
     -- $(cddb cddb-many)
 [ "$(requests | grep -c 'cmd=cddb+read')" = 10 ] || failed "many: $(requests | grep -c read) reads"
 
-# Titles past ASCII, in UTF-8 as proto=6 asks, or in ISO-8859-1 from a server that ignores it.
+# Titles past ASCII, in UTF-8 as proto=6 asks, or in ISO-8859-1 from a server that ignores it:
+# the document, always UTF-8, holds them as the entry meant them.
 for encoding in utf8 latin1; do
-    ask "an entry in $encoding" 0 "title 1 +Caf""$(printf '\303\251') $(printf '\303\206')gir$" \
-        "title 2 +Fj$(printf '\303\266')rd Lights$" -- $(cddb "cddb-$encoding")
+    ask "an entry in $encoding" 0 -- $(cddb "cddb-$encoding") --json
+    output | python3 -c '
+import json, sys
+tracks = json.load(sys.stdin)["titles"]["tracks"]
+assert [t["title"] for t in tracks[:2]] == ["Caf\u00e9 \u00c6gir", "Fj\u00f6rd Lights"], tracks
+' || failed "an entry in $encoding: other titles"
 done
 
 # The hello refused: the server's 409 names the contact.
@@ -115,15 +122,15 @@ after=("${tracks[@]}")
 # Lines for a script: the entry's ID in the second field, the source in the ninth.
 ask "lines" 0 -- $(cddb cddb-one) --tsv
 printf 'release\tfolk/%s\tLights Along the Coast\tThe Lanterns\t2019\t\t1/1\t12\tcddb\noutcome\t0\tchosen\t\n' \
-    "$id" | cmp -s - "$stage/out" || failed "the lines of an entry"
+    "$id" | cmp -s - <(output) || failed "the lines of an entry"
 ask "a document" 4 -- $(cddb cddb-colliding) --json
-python3 - "$stage/out" "$id" <<'PY' || failed "the document of a colliding ID"
+output | python3 -c '
 import json, sys
-titles = json.load(open(sys.argv[1], encoding="utf-8"))["titles"]
+titles = json.load(sys.stdin)["titles"]
 assert titles["source"] == "cddb" and titles["verdict"] == "none", titles
-assert [r["entry"] for r in titles["not_matching"]] == ["rock/" + sys.argv[2]], titles
+assert [r["entry"] for r in titles["not_matching"]] == ["rock/9e0c150c"], titles
 assert "track 3 starts 41 s" in titles["not_matching"][0]["why"], titles
-PY
+' || failed "the document of a colliding ID"
 
 # The entry taken is kept for --from, which the same rule takes.
 ask "the entry kept" 0 "matched by +freedb ID" -- $(cddb cddb-several) --release "rock/$id" \
