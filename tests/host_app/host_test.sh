@@ -302,6 +302,7 @@ note "button: MusicBrainz without a release, the CDDB service's entry"
 # runs only once the first script has ended (the host runs scripts one at a time, in its main
 # thread), so the database is compared after both.
 reset_database
+echo two-editions >"$out/scenario"
 next_tab
 click_button
 if await "cdafields: several releases" "the release list to cancel"; then
