@@ -6,29 +6,15 @@
 # Wine, whose processes reach the host's 127.0.0.1).
 #   cdainfo_cddb_test.sh CDAINFO LIBRARY SOURCE_DIR [RUNNER...]
 set -u
-# A proxy from the environment would take the requests elsewhere than 127.0.0.1.
-unset http_proxy https_proxy all_proxy HTTP_PROXY HTTPS_PROXY ALL_PROXY
 unset CDAFIELDS_CONTACT CDAFIELDS_CDDB_URL CDAFIELDS_MUSICBRAINZ_URL
 cdainfo=$(readlink -f "$1") library=$(readlink -f "$2") source=$(readlink -f "$3")
 shift 3
 runner=("$@")
 tracks=("$source"/examples/track*.cda)
-stage=$(mktemp -d)
-server=
-cleanup() {
-    [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
-    rm -rf "$stage"
-}
-trap cleanup EXIT
+# shellcheck source=service/stand_in.sh
+source "$source/tests/service/stand_in.sh" "$source/tests/fixtures/titles"
 fail=0
 failed() { echo "FAIL: $*"; cat "$stage/out" "$stage/err"; fail=1; }
-
-python3 "$source/tests/service/stand_in_service.py" "$source/tests/fixtures/titles" \
-    "$stage/port" "$stage/log" &
-server=$!
-for _ in $(seq 100); do [ -s "$stage/port" ] && break; sleep 0.1; done
-[ -s "$stage/port" ] || { echo "FAIL: the stand-in service did not start"; exit 1; }
-base=http://127.0.0.1:$(cat "$stage/port")
 version=$(sed -n 's/^project(cdafields VERSION \([0-9.]*\).*/\1/p' "$source/CMakeLists.txt")
 id=9e0c150c
 offsets=150+16737+35172+48525+72344+88094+109840+123527+151361+162211+180212+197865

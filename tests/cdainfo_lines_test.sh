@@ -7,28 +7,16 @@
 # with its outcome line.
 #   cdainfo_lines_test.sh CDAINFO LIBRARY SOURCE_DIR
 set -u
-unset http_proxy https_proxy all_proxy HTTP_PROXY HTTPS_PROXY ALL_PROXY
 cdainfo=$(readlink -f "$1") source=$(readlink -f "$3")
 fixtures=$source/tests/fixtures/titles
-stage=$(mktemp -d)
-server=
-cleanup() {
-    [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
-    rm -rf "$stage"
-}
-trap cleanup EXIT
+# shellcheck source=service/stand_in.sh
+source "$source/tests/service/stand_in.sh" "$fixtures"
 fail=0
 mkdir "$stage/plugin" "$stage/disc" "$stage/empty"
 cp "$2" "$stage/plugin/"
 library=$stage/plugin/$(basename "$2")
 database=$stage/plugin/cdplayer.ini
 cp "$source"/examples/track*.cda "$stage/disc/"
-
-python3 "$source/tests/service/stand_in_service.py" "$fixtures" "$stage/port" "$stage/log" &
-server=$!
-for _ in $(seq 100); do [ -s "$stage/port" ] && break; sleep 0.1; done
-[ -s "$stage/port" ] || { echo "FAIL: the stand-in service did not start"; exit 1; }
-base=http://127.0.0.1:$(cat "$stage/port")
 
 # lines DESCRIPTION STATUS EXPECTED -- ARGUMENT...: cdainfo --plugin "${plugin[@]}" --disc --tsv
 # ARGUMENT... exits STATUS and prints exactly EXPECTED (its lines, TABs written \t); an
